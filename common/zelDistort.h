@@ -1,0 +1,216 @@
+// The distortion engines of a band, and the waveshaper classes behind two of
+// them.
+//
+// Every engine is a zelDistortEngine: three knobs in 0..1, one sample in and
+// out, and a constant engine type. The engines are thin adapters that scale
+// their knobs onto one or two plain-function objects (mvrdistort, mvrfilters,
+// mvrgenerators) or waveshaper classes and run them; each holds its objects by
+// value, so an engine never touches the heap after it is made. The effect keeps
+// one engine of every type per band and channel and only switches pointers, so
+// an engine that is not selected keeps its state and knob settings.
+//
+// Waveshapers:
+//  kxsp_distort_parabolic      soft clip 2y below |y| = 1/3, a parabola up to
+//                              |y| = 2/3, +-1 above, meeting with equal slope.
+//  kxsp_distort_cubic_sigmoid  9a^3 below a = 0.39685, 9(a - 0.7937)^3 + 1 up to
+//                              0.7631, 1 above, blended with the dry input. The
+//                              two cubics do not meet (0.5625 vs 0.4375 at the
+//                              seam): that step is part of its sound.
+//
+// zelAM (RingMod) is the only engine whose setting depends on the sampling
+// rate: it recomputes its oscillator increment on setAudioSamplingRate from the
+// process-wide rate, which the effect sets first (mvr_set_attr), so the knob's
+// frequency in Hz holds across a rate change.
+#pragma once
+
+#include "kxsp.h"
+#include "mvrdistort.h"
+#include "mvrfilters.h"
+#include "mvrgenerators.h"
+
+// ------------------------------------------------------------- waveshapers
+
+class kxsp_distort : public kxsp_block {
+public:
+    virtual void setPreGain(float) {}
+    virtual void setDistortionAmount(float) {}
+};
+
+class kxsp_distort_parabolic : public kxsp_distort {
+public:
+    float process(float x) override;
+    void setPreGain(float gain) override { preGain = gain; }
+
+private:
+    float preGain = 1.0f;
+};
+
+class kxsp_distort_cubic_sigmoid : public kxsp_distort {
+public:
+    // amount * shaped(x * pre-gain) + x * (1 - amount); the dry term is x.
+    float process(float x) override;
+    void setPreGain(float gain) override { preGain = gain; }
+    void setDistortionAmount(float amount) override { distortionAmount = amount; }
+
+private:
+    float preGain = 1.0f;
+    float distortionAmount = 0.0f;
+};
+
+// ------------------------------------------------------------- engine types
+
+enum zelEngineType {
+    kEngineThru = 0,
+    kEngineFuzz = 1,
+    kEngineSaturate = 2,
+    kEngineDistort = 3,
+    kEngineClip = 4,
+    kEngineWarp = 5,
+    kEngineDegrade = 6,
+    kEngineRingMod = 7,
+};
+
+constexpr int kNumEngineTypes = 8;
+constexpr int kNumEngineKnobs = 3;
+
+// ------------------------------------------------------------------ engines
+
+class zelDistortEngine : public kxsp_block {
+public:
+    float process(float x) override { return x; }
+    // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
+    virtual void setKnob(int knob, float value) = 0;
+    virtual int getEngineType() const = 0;
+};
+
+// "Thru": the input, bit for bit.
+class zelBypass : public zelDistortEngine {
+public:
+    void setKnob(int, float) override {}
+    int getEngineType() const override { return kEngineThru; }
+};
+
+// "Fuzz": AMT drives the measured fuzz curve.
+class zelFuzz : public zelDistortEngine {
+public:
+    zelFuzz();
+    float process(float x) override { return dist_mxr_dsp(&fuzz, x); }
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineFuzz; }
+
+private:
+    dist_mxr fuzz;
+};
+
+// "Saturate": AMT is the pre-gain of the parabolic soft clip, 1.5..16.5.
+class zelSaturate : public zelDistortEngine {
+public:
+    float process(float x) override { return shaper.process(x); }
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineSaturate; }
+
+private:
+    kxsp_distort_parabolic shaper;
+};
+
+// "Distort": AMT blends in the cubic sigmoid, GAIN is its pre-gain, 1..5.
+class zelDistort : public zelDistortEngine {
+public:
+    float process(float x) override { return shaper.process(x); }
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineDistort; }
+
+private:
+    kxsp_distort_cubic_sigmoid shaper;
+};
+
+// "Clip": GAIN 1..10 into a hard clip between -LO and +HI.
+class zelClip : public zelDistortEngine {
+public:
+    zelClip();
+    float process(float x) override { return dist_clip_dsp(&clip, x); }
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineClip; }
+
+private:
+    dist_clip clip;
+};
+
+// "Warp": sin(2 pi * FREQ * x) with FREQ 0.5..4.5.
+class zelSineWarp : public zelDistortEngine {
+public:
+    zelSineWarp();
+    float process(float x) override { return dist_warp_sine_dsp(&warp, x); }
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineWarp; }
+
+private:
+    dist_warp_sine warp;
+};
+
+// "Degrade": sample-and-hold at RATE (1..0.01), then resolution reduction to
+// BITS (24 at exactly 0, 16 down to 0 above it) with ERR the period (0..100) of
+// the code ORed in as grit.
+class zelDegrade : public zelDistortEngine {
+public:
+    zelDegrade();
+    float process(float x) override;
+    void setKnob(int knob, float value) override;
+    int getEngineType() const override { return kEngineDegrade; }
+
+private:
+    filter_derez derez;
+    filter_downsample downsample;
+};
+
+// "RingMod": multiplies the input by 1 - AMT + AMT * a sine of FREQ 40..840 Hz
+// driven by SHAPE (gain 1..3) into a +-1 clip, from sine towards square.
+class zelAM : public zelDistortEngine {
+public:
+    zelAM();
+    float process(float x) override;
+    void setKnob(int knob, float value) override;
+    // Also retunes the oscillator from the process-wide rate, which must have
+    // been set to the new rate before.
+    void setAudioSamplingRate(float rate) override;
+    int getEngineType() const override { return kEngineRingMod; }
+
+private:
+    gen_wavetable oscillator;
+    dist_clip clip;
+    float mix = 0.0f;
+};
+
+// -------------------------------------------------- band engine slots, knobs
+
+constexpr int kNumBands = 3;  // 0 Lo, 1 Mid, 2 Hi
+constexpr int kNumBandChannels = 2;
+
+// Parameter indices of each band's first knob and of its Engine Type.
+constexpr int kBandFirstKnobParam[kNumBands] = {17, 13, 9};
+constexpr int kBandEngineTypeParam[kNumBands] = {20, 16, 12};
+
+// Knob labels by engine type and knob; "-" marks a knob the engine ignores.
+constexpr int kKnobNameMaxLength = 5;  // characters, the terminator excluded
+extern const char* const kKnobNameStrs[kNumEngineTypes][kNumEngineKnobs];
+
+// The engine type of an Engine Type natural value: truncated towards zero and
+// limited to 0..7, a NaN giving "Thru", so it can index engine tables safely.
+int engineTypeFromValue(float naturalValue);
+
+// A new engine of the given type (limited to 0..7), with its own defaults.
+// The caller owns it.
+zelDistortEngine* createEngine(int type);
+
+// Band (0..2) and knob (0..2) of one of the nine knob parameter indices;
+// false, leaving both untouched, for any other index.
+bool findKnobParam(int paramIndex, int* band, int* knob);
+
+// The label of a knob of an engine type, copied with its terminator into text
+// (kKnobNameMaxLength + 1 bytes). The type is limited to 0..7; a knob number
+// outside 0..2 names no knob and gives "-".
+void copyKnobName(int type, int knob, char* text);
+
+// True when the engine uses the knob, which is when its label is not "-"
+// (false for knob numbers outside 0..2; the type is limited to 0..7).
+bool isEngineKnobUsed(int type, int knob);
