@@ -1,0 +1,169 @@
+#include "kxsp_filters.h"
+
+#include <cmath>
+
+// ---------------------------------------------------------------- kxsp_filter
+
+void kxsp_filter::setAudioSamplingRate(float rate)
+{
+    kxsp_block::setAudioSamplingRate(rate);
+    clear();
+    recalculate();
+}
+
+void kxsp_filter::setFrequency(float hz)
+{
+    if (hz == frequency)
+        return;
+    frequency = hz;
+    recalculate();
+}
+
+void kxsp_filter::setResonance(float r)
+{
+    if (r == resonance)
+        return;
+    resonance = r;
+    recalculate();
+}
+
+void kxsp_filter::setResonanceNormalized(float x)
+{
+    setResonance(x);
+}
+
+// ------------------------------------------------------------ kxsp_filter_rbj
+
+namespace {
+constexpr float kDefaultFrequency = 1000.0f;
+constexpr float kDefaultQ = 0.707f;
+constexpr double kTwoPi = 6.283185307179586;
+}
+
+kxsp_filter_rbj::kxsp_filter_rbj()
+{
+    frequency = kDefaultFrequency;
+    resonance = kDefaultQ;
+}
+
+void kxsp_filter_rbj::clear()
+{
+    x1 = x2 = 0.0f;
+    y1 = y2 = 0.0f;
+    scratch = 0.0f;
+}
+
+void kxsp_filter_rbj::setResonanceNormalized(float x)
+{
+    setResonance(10.0f * x + 1.0f);
+}
+
+void kxsp_filter_rbj::recalculate()
+{
+    omega = static_cast<float>(frequency * kTwoPi / audioSamplingRate);
+    cosOmega = cosf(omega);
+    sinOmega = sinf(omega);
+    alpha = sinOmega * sinhf(1.0f / (2.0f * resonance));
+}
+
+float kxsp_filter_rbj::processIgnoreDenormals(float x)
+{
+    const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    scratch = y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+kxsp_filter_rbj_low_pass::kxsp_filter_rbj_low_pass()
+{
+    resonance = kDefaultQ;
+    kxsp_filter_rbj_low_pass::recalculate();
+}
+
+void kxsp_filter_rbj_low_pass::recalculate()
+{
+    kxsp_filter_rbj::recalculate();
+    const float c = cosOmega;
+    const float n = 1.0f / (1.0f + alpha);
+    b0 = (1.0f - c) * 0.5f * n;
+    b1 = (1.0f - c) * n;
+    b2 = b0;
+    a1 = -2.0f * c * n;
+    a2 = (1.0f - alpha) * n;
+}
+
+kxsp_filter_rbj_high_pass::kxsp_filter_rbj_high_pass()
+{
+    resonance = kDefaultQ;
+    kxsp_filter_rbj_high_pass::recalculate();
+}
+
+void kxsp_filter_rbj_high_pass::recalculate()
+{
+    kxsp_filter_rbj::recalculate();
+    const float c = cosOmega;
+    const float n = 1.0f / (1.0f + alpha);
+    b0 = (1.0f + c) * 0.5f * n;
+    b1 = (-1.0f - c) * n;
+    b2 = b0;
+    a1 = -2.0f * c * n;
+    a2 = (1.0f - alpha) * n;
+}
+
+// -------------------------------------------------------- kxsp_filter_kx_moog
+
+std::atomic<double> kxsp_filter_kx_moog::teenyNoise{1e-5};
+
+kxsp_filter_kx_moog::kxsp_filter_kx_moog()
+{
+    frequency = 20.0f;
+    resonance = 0.0f;
+    computeCoefficients();
+}
+
+void kxsp_filter_kx_moog::clear()
+{
+    in1 = in2 = in3 = in4 = 0.0;
+    out1 = out2 = out3 = out4 = 0.0;
+}
+
+void kxsp_filter_kx_moog::setFrequency(float hz)
+{
+    if (hz == frequency)
+        return;
+    frequency = hz;
+    computeCoefficients();
+}
+
+void kxsp_filter_kx_moog::setResonance(float r)
+{
+    if (r == resonance)
+        return;
+    resonance = r * 0.1f * 4.0f;
+    feedback = resonance * (1.0 - 0.15 * fc * fc);
+}
+
+void kxsp_filter_kx_moog::setResonanceNormalized(float x)
+{
+    setResonance(10.5f * x);
+}
+
+void kxsp_filter_kx_moog::recalculate()
+{
+    computeCoefficients();
+}
+
+void kxsp_filter_kx_moog::computeCoefficients()
+{
+    normalizedFrequency = frequency * 2.0 * audioSamplingPeriod;
+    fc = normalizedFrequency * 1.16;
+    // A NaN cutoff passes through: the test is false for it.
+    if (fc > kMaxFc)
+        fc = kMaxFc;
+    feedback = resonance * (1.0 - 0.15 * fc * fc);
+    oneMinusFc = 1.0 - fc;
+    fc4 = (fc * fc) * (fc * fc);
+}

@@ -1,0 +1,172 @@
+#include "kxsp_filters_crossover.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Steady-state response of the crossover's outputs to a unit sine, measured
+// by correlating one second of output (a whole number of periods for any
+// whole frequency in Hz) after a settling time.
+struct Response {
+    std::complex<double> low, high;
+};
+
+Response measure(kxsp_filter_crossover_lr_4& xover, double hz, double rate = 44100.0)
+{
+    const int settle = static_cast<int>(rate / 5);
+    const int length = static_cast<int>(rate);
+    Response r{};
+    for (int n = 0; n < settle + length; ++n) {
+        const double phase = 2.0 * kPi * hz * n / rate;
+        float high = 0.0f;
+        const float low = xover.process(static_cast<float>(std::sin(phase)), high);
+        if (n >= settle) {
+            const std::complex<double> ref(std::sin(phase), std::cos(phase));
+            r.low += 2.0 / length * low * ref;
+            r.high += 2.0 / length * high * ref;
+        }
+    }
+    return r;
+}
+
+double decibels(double gain)
+{
+    return 20.0 * std::log10(gain);
+}
+
+}  // namespace
+
+TEST(KxspCrossover, ConstantInputSettlesToLowOne)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    float low = 0.0f, high = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        low = xover.process(1.0f, high);
+    EXPECT_NEAR(low, 1.0f, 1e-5);
+    EXPECT_NEAR(high, 0.0f, 1e-5);
+}
+
+TEST(KxspCrossover, EachPathPasses0424InPhaseAtTheCrossoverFrequency)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    const Response r = measure(xover, 1000.0);
+    EXPECT_NEAR(std::abs(r.low), 0.424, 5e-4);
+    EXPECT_NEAR(std::abs(r.high), 0.424, 5e-4);
+    EXPECT_NEAR(std::abs(r.low + r.high), 0.848, 1e-3);
+    EXPECT_NEAR(std::arg(r.low / r.high), 0.0, 1e-3);
+}
+
+struct SumCase {
+    double hz;
+    double sumDecibels;
+    double tolerance;
+};
+
+class KxspCrossoverSum : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(KxspCrossoverSum, SummedOutputsDipOnlyAroundTheCrossover)
+{
+    const SumCase c = GetParam();
+    kxsp_filter_crossover_lr_4 xover;
+    const Response r = measure(xover, c.hz);
+    EXPECT_NEAR(decibels(std::abs(r.low + r.high)), c.sumDecibels, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(At1000Hz, KxspCrossoverSum,
+    ::testing::Values(SumCase{1000.0, -1.43, 0.005}, SumCase{400.0, -0.47, 0.005},
+        SumCase{4000.0, -0.18, 0.005}, SumCase{100.0, -0.03, 0.01}));
+
+TEST(KxspCrossover, FollowsANewFrequency)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    xover.setFrequency(250.0f);
+    const Response r = measure(xover, 250.0);
+    EXPECT_NEAR(std::abs(r.low), 0.424, 5e-4);
+    EXPECT_NEAR(std::abs(r.high), 0.424, 5e-4);
+}
+
+TEST(KxspCrossover, FrequencyChangeRecomputesEverySectionWithoutClearing)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    float high = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        xover.process(1.0f, high);
+
+    xover.setFrequency(3000.0f);
+    kxsp_filter_rbj_low_pass lowRef;
+    kxsp_filter_rbj_high_pass highRef;
+    lowRef.setFrequency(3000.0f);
+    highRef.setFrequency(3000.0f);
+    for (const kxsp_filter_rbj* s : {static_cast<const kxsp_filter_rbj*>(&xover.getLowSectionA()),
+             static_cast<const kxsp_filter_rbj*>(&xover.getLowSectionB())}) {
+        EXPECT_EQ(s->getB0(), lowRef.getB0());
+        EXPECT_EQ(s->getA1(), lowRef.getA1());
+    }
+    for (const kxsp_filter_rbj* s : {static_cast<const kxsp_filter_rbj*>(&xover.getHighSectionA()),
+             static_cast<const kxsp_filter_rbj*>(&xover.getHighSectionB())}) {
+        EXPECT_EQ(s->getB0(), highRef.getB0());
+        EXPECT_EQ(s->getA1(), highRef.getA1());
+    }
+    // A cleared low path would restart near 0; a kept one stays near 1.
+    EXPECT_GT(xover.process(1.0f, high), 0.99f);
+}
+
+TEST(KxspCrossover, SameFrequencyChangesNothing)
+{
+    kxsp_filter_crossover_lr_4 a, b;
+    float ha = 0.0f, hb = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        const float x = std::sin(0.05f * i);
+        a.process(x, ha);
+        b.process(x, hb);
+    }
+    a.setFrequency(1000.0f);
+    for (int i = 0; i < 100; ++i) {
+        const float x = std::sin(0.07f * i);
+        ASSERT_EQ(a.process(x, ha), b.process(x, hb));
+        ASSERT_EQ(ha, hb);
+    }
+}
+
+TEST(KxspCrossover, ClearKeepsTheSectionsState)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    float high = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        xover.process(1.0f, high);
+    xover.clear();
+    EXPECT_GT(xover.process(1.0f, high), 0.99f);
+}
+
+TEST(KxspCrossover, RateChangeClearsTheSectionsAndKeepsTheFrequencyInHz)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    float high = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        xover.process(1.0f, high);
+    xover.setAudioSamplingRate(96000.0f);
+
+    kxsp_filter_rbj_low_pass ref;
+    ref.setAudioSamplingRate(96000.0f);
+    EXPECT_EQ(xover.getLowSectionA().getB0(), ref.getB0());
+    EXPECT_EQ(xover.getHighSectionB().getAudioSamplingRate(), 96000.0f);
+    EXPECT_LT(xover.process(1.0f, high), 0.01f);  // restarted from silence
+
+    kxsp_filter_crossover_lr_4 fresh;
+    fresh.setAudioSamplingRate(96000.0f);
+    const Response r = measure(fresh, 1000.0, 96000.0);
+    EXPECT_NEAR(std::abs(r.low), 0.424, 5e-4);
+}
+
+TEST(KxspCrossover, SingleOutputProcessIsAWire)
+{
+    kxsp_filter_crossover_lr_4 xover;
+    kxsp_block& block = xover;
+    for (float x : {0.25f, -1.0f, 3.0f})
+        EXPECT_EQ(block.process(x), x);
+}
