@@ -1,0 +1,124 @@
+// Dynamics processors: a feed-forward peak compressor with a hard knee.
+//
+// kxsp_dynamics holds the settings every dynamics processor shares (ratio,
+// threshold and gains in dB, attack and release in seconds); each setter
+// stores only a changed value (a NaN always counts as a change).
+//
+// kxsp_compressor detects the peak level with a one-pole follower that
+// always releases and, when the input is above it, also attacks:
+//   e -= e * release;  if (d > e) e += (d - e) * attack;
+// The level L = 20 log10(e) (e floored at 1e-5, so -100 dB) is compared with
+// the threshold T and the gain is 10^((1/ratio - 1)(L - T) / 20) above it and
+// 1 below it; with a ratio of 1000 it is practically a limiter. In stereo one
+// detector follows the louder channel and both channels get its gain.
+// clear() puts the envelope at 1.0 (0 dB), so processing resumes attenuated
+// and releases from there. A silent input lets the envelope decay without
+// end; once it would turn denormal it is flushed to zero, which changes no
+// output (anything below 1e-5 counts as -100 dB) but keeps the release step
+// off the slow denormal path.
+#pragma once
+
+#include "kxsp.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+class kxsp_dynamics : public kxsp_block {
+public:
+    float process(float x) override = 0;
+
+    virtual void setRatio(float ratio);
+    virtual void setThreshold(float dB);
+    virtual void setInputGain(float dB);
+    virtual void setOutputGain(float dB);
+    virtual void setAttack(float seconds);
+    virtual void setRelease(float seconds);
+    virtual void processStereo(float left, float right, float& outLeft, float& outRight) = 0;
+
+    float getRatio() const { return ratio; }
+    float getThreshold() const { return threshold; }
+    float getAttack() const { return attack; }
+    float getRelease() const { return release; }
+    float getInputGain() const { return inputGain; }
+    float getOutputGain() const { return outputGain; }
+
+protected:
+    float ratio = 0.0f;
+    float threshold = 0.0f;
+    float attack = 0.0f;
+    float release = 0.0f;
+    float inputGain = 0.0f;
+    float outputGain = 0.0f;
+};
+
+class kxsp_compressor : public kxsp_dynamics {
+public:
+    kxsp_compressor();
+
+    // Envelope back to 1.0 (0 dB); the settings are kept.
+    void clear() override;
+    // Takes the rate and recomputes both time coefficients in seconds.
+    void setAudioSamplingRate(float rate) override;
+    float process(float x) override { return processMono(x); }
+    void setRatio(float ratio) override;
+    void setThreshold(float dB) override;
+    void setInputGain(float dB) override;
+    void setOutputGain(float dB) override;
+    void setAttack(float seconds) override;
+    void setRelease(float seconds) override;
+    void processStereo(float left, float right, float& outLeft, float& outRight) override
+    {
+        processLinked(left, right, outLeft, outRight);
+    }
+
+    // The same as process and processStereo, not virtual, so that callers
+    // get them inlined.
+    float processMono(float x)
+    {
+        const float in = inputGainLinear * x;
+        const float gain = follow(fabsf(in));
+        return in * outputGainLinear * gain;
+    }
+    void processLinked(float left, float right, float& outLeft, float& outRight)
+    {
+        const float detectedLeft = fabsf(inputGainLinear * left);
+        const float detectedRight = fabsf(inputGainLinear * right);
+        const float gain = follow(detectedRight > detectedLeft ? detectedRight : detectedLeft);
+        outLeft = inputGainLinear * left * gain * outputGainLinear;
+        outRight = inputGainLinear * right * gain * outputGainLinear;
+    }
+
+    float getAttackCoefficient() const { return attackCoefficient; }
+    float getReleaseCoefficient() const { return releaseCoefficient; }
+    float getInputGainLinear() const { return inputGainLinear; }
+    float getOutputGainLinear() const { return outputGainLinear; }
+    float getEnvelope() const { return envelope; }
+
+private:
+    static constexpr float kEnvelopeFloor = 1e-5f;  // -100 dB
+    static constexpr std::uint32_t kExponentBits = 0x7f800000u;
+
+    // Advances the detector by one detected peak and returns the gain.
+    float follow(float detected)
+    {
+        envelope = envelope - envelope * releaseCoefficient;
+        if ((std::bit_cast<std::uint32_t>(envelope) & kExponentBits) == 0)
+            envelope = 0.0f;
+        if (detected > envelope)
+            envelope = envelope + (detected - envelope) * attackCoefficient;
+        const float e = envelope < kEnvelopeFloor ? kEnvelopeFloor : envelope;
+        const float level = 20.0f * log10f(e);
+        const float exponent = workingThreshold > level
+            ? 0.0f
+            : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
+        return powf(10.0f, exponent);
+    }
+
+    float workingThreshold = 0.0f;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+    float inputGainLinear = 1.0f;
+    float outputGainLinear = 1.0f;
+    float envelope = 1.0f;
+};
