@@ -460,17 +460,32 @@ void kx_paramManager::getValueStringFromNaturalValue(kx_paramIndex index, char* 
         formatNoteName(work, VSTvalueFromNaturalValue(index, natural) * 15.0f, length);
         break;
     case kParamTypeTime:
-        synced ? formatNoteName(work, natural, length) : formatWhole(work, natural);
+        if (synced) {
+            formatNoteName(work, natural, length);
+        } else {
+            formatWhole(work, natural);
+        }
         break;
     case kParamTypeRate:
-        synced ? formatNoteName(work, natural, length) : formatAdaptive(work, natural);
+        if (synced) {
+            formatNoteName(work, natural, length);
+        } else {
+            formatAdaptive(work, natural);
+        }
         break;
     case kParamTypeTimeNormalized:
-        synced ? formatNoteName(work, limitToUnit(natural) * 15.0f, length)
-               : formatWhole(work, linearNatural(record, natural));
+        if (synced) {
+            formatNoteName(work, limitToUnit(natural) * 15.0f, length);
+        } else {
+            formatWhole(work, linearNatural(record, natural));
+        }
         break;
     case kParamTypeRateNormalized:
-        synced ? formatNoteName(work, (1.0f - limitToUnit(natural)) * 15.0f, length) : formatAdaptive(work, natural);
+        if (synced) {
+            formatNoteName(work, (1.0f - limitToUnit(natural)) * 15.0f, length);
+        } else {
+            formatAdaptive(work, natural);
+        }
         break;
     default:  // linear, percent, decibel
         formatWhole(work, natural);
