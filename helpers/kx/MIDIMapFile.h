@@ -1,0 +1,36 @@
+#pragma once
+
+// The MIDI map file: the controller bindings of the last instance that changed
+// them, kept as plain text in <settings folder>/Brackwater/<name>, one binding a
+// line, "<parameter> <controller>\n", in the map's order.
+//
+// The functions answer 0 or an errno value; a missing file answers ENOENT. Reading
+// is lenient (any mix of spaces, line feeds and carriage returns between numbers)
+// and looks at the first kMIDIMapReadLimit bytes only. Saving replaces the whole
+// file at once, so no reader or other instance ever meets a torn file.
+
+#include <cstddef>
+#include <string>
+
+#include "kx_midiBindings.h"
+
+constexpr std::size_t kMIDIMapReadLimit = 4095;
+
+// Finds the file `name` (one length byte, then the characters) in the Brackwater
+// folder, making the folder when it is missing, and the empty file as well when
+// `create` is set. spec receives the file's path, also when the file is missing.
+int GetMIDIFileSpec(std::string& spec, const unsigned char* name, bool create);
+
+// Writes the map (a copy of the live one) as the whole content of the file.
+int SaveMIDIMap(const char* name, const kx_midiMap& map);
+
+// Adds the file's bindings to map; on any error map is left as it was.
+int LoadMIDIMap(const char* name, kx_midiMap& map);
+
+// The text of a map, as SaveMIDIMap writes it.
+std::string FormatMIDIMap(const kx_midiMap& map);
+
+// Adds the bindings in text to map, as LoadMIDIMap does with the bytes it read:
+// numbers taken in pairs, parameter first; a controller of -1 skips its pair; a
+// final number without a partner is dropped.
+void ParseMIDIMap(const char* text, std::size_t length, kx_midiMap& map);
