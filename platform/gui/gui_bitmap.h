@@ -1,0 +1,54 @@
+// Pictures of the editor: PNG images embedded in the plug-in (os_resources),
+// decoded by cairo. A bitmap made from resource number n is the embedded
+// resource "bmp<n>" of type "png" (five digits at least, "bmp10000"); one made
+// from a file name "name.png" is the resource "name" of type "png". A picture
+// that cannot be found or decoded has size 0 x 0 and draws nothing.
+//
+// Drawing copies the part of the picture that starts at the source offset into
+// the destination rectangle, clipped to it, composited with the picture's own
+// alpha.
+#pragma once
+
+#include "gui_baseobject.h"
+#include "gui_types.h"
+
+#include <cstddef>
+
+typedef struct _cairo_surface cairo_surface_t;
+class CDrawContext;
+
+class CBitmap : public CBaseObject {
+public:
+    explicit CBitmap(long resourceNumber);
+    explicit CBitmap(const char* fileName);
+    // Decodes PNG bytes held elsewhere.
+    CBitmap(const unsigned char* pngBytes, size_t size);
+    ~CBitmap() override;
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+
+    CCoord getWidth() const { return width; }
+    CCoord getHeight() const { return height; }
+    bool isLoaded() const { return surface != nullptr; }
+
+    void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint());
+    // The picture's alpha channel carries its transparency, so this is the same
+    // composite as draw; kept for views that ask for it by name.
+    void drawTransparent(CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint());
+    // Composited with a further constant alpha (255 = as draw).
+    void drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset, unsigned char alpha);
+
+    cairo_surface_t* getSurface() const { return surface; }
+
+    // The embedded resource name of picture number n ("bmp10000"); size >= 24.
+    static void resourceNameFor(long resourceNumber, char* name, size_t size);
+
+private:
+    void loadResource(const char* name, const char* type);
+    void decode(const unsigned char* bytes, size_t size);
+    void paint(CDrawContext* context, const CRect& dest, const CPoint& offset, double alpha);
+
+    cairo_surface_t* surface = nullptr;
+    CCoord width = 0;
+    CCoord height = 0;
+};

@@ -1,0 +1,187 @@
+#include "gui_x11window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <cstdint>
+
+namespace {
+
+// Set while our own requests run under a temporary error handler: a host that
+// passes a window that is gone must not make Xlib end the process.
+bool gX11RequestFailed = false;
+
+int noteX11Error(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    gX11RequestFailed = true;
+    return 0;
+}
+
+long modifiersOf(unsigned int state)
+{
+    long buttons = 0;
+    if (state & ShiftMask)
+        buttons |= kShift;
+    if (state & ControlMask)
+        buttons |= kControl;
+    if (state & Mod1Mask)
+        buttons |= kAlt;
+    if (state & Button1Mask)
+        buttons |= kLButton;
+    if (state & Button2Mask)
+        buttons |= kMButton;
+    if (state & Button3Mask)
+        buttons |= kRButton;
+    return buttons;
+}
+
+long buttonFlagOf(unsigned int button)
+{
+    switch (button) {
+    case Button1: return kLButton;
+    case Button2: return kMButton;
+    case Button3: return kRButton;
+    default: return 0;
+    }
+}
+
+// Buttons 4 and 5 are the wheel's steps away from and towards the user.
+float wheelStepOf(unsigned int button)
+{
+    switch (button) {
+    case Button4: return 1.0f;
+    case Button5: return -1.0f;
+    default: return 0.0f;
+    }
+}
+
+bool translatePress(const XButtonEvent& press, GuiWindowEvent& event)
+{
+    event.where = CPoint(press.x, press.y);
+    float step = wheelStepOf(press.button);
+    if (step != 0.0f) {
+        event.kind = GuiWindowEvent::kWheel;
+        event.distance = step;
+        event.buttons = modifiersOf(press.state) & kModifierMask;
+        return true;
+    }
+    long button = buttonFlagOf(press.button);
+    if (button == 0)
+        return false;
+    event.kind = GuiWindowEvent::kMouseDown;
+    event.buttons = (modifiersOf(press.state) & kModifierMask) | button;
+    return true;
+}
+
+bool translateRelease(const XButtonEvent& release, GuiWindowEvent& event)
+{
+    long button = buttonFlagOf(release.button);
+    if (button == 0)
+        return false;
+    event.kind = GuiWindowEvent::kMouseUp;
+    event.where = CPoint(release.x, release.y);
+    event.buttons = (modifiersOf(release.state) & kModifierMask) | button;
+    return true;
+}
+
+} // namespace
+
+GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord height)
+{
+    if (parentWindow == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return nullptr;
+    Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
+
+    XSync(display, False);
+    gX11RequestFailed = false;
+    int (*previousHandler)(Display*, XErrorEvent*) = XSetErrorHandler(noteX11Error);
+    XWindowAttributes parentAttributes;
+    Status known = XGetWindowAttributes(display, parent, &parentAttributes);
+    Window window = 0;
+    if (known != 0 && !gX11RequestFailed) {
+        XSetWindowAttributes attributes = {};
+        attributes.background_pixmap = None;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned int>(width),
+                               static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWBackPixmap | CWEventMask, &attributes);
+        XSync(display, False);
+    }
+    XWindowAttributes childAttributes;
+    bool usable = known != 0 && !gX11RequestFailed && window != 0 &&
+                  XGetWindowAttributes(display, window, &childAttributes) != 0;
+    XSync(display, False);
+    usable = usable && !gX11RequestFailed;
+    XSetErrorHandler(previousHandler);
+    if (!usable) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+
+    GuiX11Window* result = new GuiX11Window();
+    result->display = display;
+    result->window = window;
+    result->surface = cairo_xlib_surface_create(display, window, childAttributes.visual, static_cast<int>(width),
+                                                static_cast<int>(height));
+    XMapWindow(display, window);
+    XFlush(display);
+    return result;
+}
+
+GuiX11Window::~GuiX11Window()
+{
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+bool GuiX11Window::nextEvent(GuiWindowEvent& event)
+{
+    while (XPending(display) > 0) {
+        XEvent x;
+        XNextEvent(display, &x);
+        event = GuiWindowEvent();
+        switch (x.type) {
+        case Expose:
+            event.kind = GuiWindowEvent::kExpose;
+            event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width,
+                               x.xexpose.y + x.xexpose.height);
+            return true;
+        case ButtonPress:
+            if (translatePress(x.xbutton, event))
+                return true;
+            break;
+        case ButtonRelease:
+            if (translateRelease(x.xbutton, event))
+                return true;
+            break;
+        case MotionNotify:
+            event.kind = GuiWindowEvent::kMouseMoved;
+            event.where = CPoint(x.xmotion.x, x.xmotion.y);
+            event.buttons = modifiersOf(x.xmotion.state);
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void GuiX11Window::present(cairo_surface_t* image, const CRect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    XFlush(display);
+}
