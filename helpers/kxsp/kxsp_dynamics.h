@@ -52,7 +52,7 @@ protected:
     float outputGain = 0.0f;
 };
 
-class kxsp_compressor : public kxsp_dynamics {
+class kxsp_compressor final : public kxsp_dynamics {
 public:
     kxsp_compressor();
 

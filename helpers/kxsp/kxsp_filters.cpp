@@ -66,17 +66,6 @@ void kxsp_filter_rbj::recalculate()
     alpha = sinOmega * sinhf(1.0f / (2.0f * resonance));
 }
 
-float kxsp_filter_rbj::processIgnoreDenormals(float x)
-{
-    const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    scratch = y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-}
-
 kxsp_filter_rbj_low_pass::kxsp_filter_rbj_low_pass()
 {
     resonance = kDefaultQ;

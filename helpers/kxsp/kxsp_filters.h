@@ -62,7 +62,17 @@ public:
     void setResonanceNormalized(float x) override;
     // The terms shared by all biquads: w0, cos w0, sin w0 and alpha.
     void recalculate() override;
-    virtual float processIgnoreDenormals(float x);
+    // The same step without the offset: exact zeros stay exact.
+    virtual float processIgnoreDenormals(float x)
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        scratch = y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
 
     // One step with the denormal offset; the same as process, but not virtual
     // so that composite filters get it inlined.
@@ -111,7 +121,7 @@ public:
     void recalculate() override;
 };
 
-class kxsp_filter_kx_moog : public kxsp_filter {
+class kxsp_filter_kx_moog final : public kxsp_filter {
 public:
     // Largest fc the one-pole stages are given (see the header comment).
     static constexpr double kMaxFc = 1.25;

@@ -23,7 +23,7 @@ public:
     virtual float process(float x, float& high) = 0;
 };
 
-class kxsp_filter_crossover_lr_4 : public kxsp_filter_crossover {
+class kxsp_filter_crossover_lr_4 final : public kxsp_filter_crossover {
 public:
     // Each section takes the rate, clears its state and recomputes.
     void setAudioSamplingRate(float rate) override;

@@ -14,7 +14,7 @@
 #include <bit>
 #include <cstdint>
 
-class kxsp_smoother : public kxsp_block {
+class kxsp_smoother final : public kxsp_block {
 public:
     kxsp_smoother();
 
