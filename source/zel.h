@@ -1,11 +1,61 @@
 // Tressmor: the effect object a VST 2.4 host talks to. It owns everything one
-// insert of the effect needs and answers the host about itself.
+// insert of the effect needs: the parameter set, 48 band engines, the
+// crossovers, resonant filters, compressor, smoothers and meter followers of
+// the signal path, the 64 programs and the MIDI controller bindings.
+//
+// Threads: processReplacing (and usually processEvents) run on the host's
+// audio thread, everything else on its user-interface thread. Parameter
+// changes are word-sized stores (targets, knob values, engine pointers) that
+// the audio thread picks up at its next sample or control step; nothing on
+// the audio path takes a lock or allocates.
 #pragma once
 
 #include "audioeffectx.h"
+#include "kxsp_dynamics.h"
+#include "kxsp_filters.h"
+#include "kxsp_filters_crossover.h"
+#include "kxsp_smoothers.h"
+#include "mvrmodulators.h"
+#include "zelDistort.h"
+#include "zelParameterManager.h"
+#include "zelPresets.h"
 
-constexpr VstInt32 kNumPrograms = 64;
 constexpr VstInt32 kNumParams = 26;
+constexpr int kNumChannels = kNumBandChannels;
+// Samples between two control steps.
+constexpr int kControlInterval = 32;
+
+enum TressmorBand { kBandLo = 0, kBandMid = 1, kBandHi = 2 };
+
+// Parameter indices, in host order.
+enum TressmorParam {
+    kHiXoverFreq = 0,
+    kLoXoverFreq,
+    kHiBandGain,
+    kMidBandGain,
+    kLoBandGain,
+    kHiBandActive,
+    kMidBandActive,
+    kLoBandActive,
+    kMode,
+    kHiKnob1,
+    kHiKnob2,
+    kHiKnob3,
+    kHiEngineType,
+    kMidKnob1,
+    kMidKnob2,
+    kMidKnob3,
+    kMidEngineType,
+    kLoKnob1,
+    kLoKnob2,
+    kLoKnob3,
+    kLoEngineType,
+    kFilterFrequency,
+    kFilterResonance,
+    kInputLevel,
+    kOutputLevel,
+    kCompressor,
+};
 
 class Tressmor : public AudioEffectX {
 public:
@@ -14,18 +64,65 @@ public:
 
     void suspend() override;
     void resume() override;
+    void setSampleRate(float rate) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
-
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool string2parameter(VstInt32 index, char* text) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
     VstInt32 canDo(char* text) override;
 
+    void initPresets();
+    void getMeterValues(float& hi, float& mid, float& lo);
+
+    // Band engine slots.
+    void updateKnobs(zelDistortEngine* engine, int band);
+    void getKnobName(int index, char* text);
+    bool isKnobEnabled(int index);
+
     int getNumInputsConnected() const { return numInputsConnected; }
     int getNumOutputsConnected() const { return numOutputsConnected; }
+    zelParameterManager* getParameterManager() { return paramManager; }
+    zelDistortEngine* getCurrentEngine(int band, int channel) const { return curEngine[band][channel]; }
 
 private:
+    void controlStep(int channels);
+    template <bool kSeries, int kChannels>
+    void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
+    void applyToDsp(VstInt32 index, float value);
+    void switchEngine(int band);
+    int bandEngineType(int band);
+    void updateBandGainTarget(int band);
+    float bandGainTarget(int band);
+    void setAllSmoothersToTargets();
+
+    zelParameterManager* paramManager = nullptr;
+    // Per channel: loCrossover splits off the Lo band, hiCrossover splits the rest into Mid and Hi.
+    kxsp_filter_crossover_lr_4 loCrossover[kNumChannels];
+    kxsp_filter_crossover_lr_4 hiCrossover[kNumChannels];
+    zelDistortEngine* curEngine[kNumBands][kNumChannels] = {};
+    zelDistortEngine* engines[kNumEngineTypes][kNumBands][kNumChannels] = {};
+    kxsp_filter_kx_moog filter[kNumChannels];
+    kxsp_compressor compressor;
+    kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother,
+        filterFreqSmoother, compressorSmoother, loXoverSmoother, hiXoverSmoother;
+    float loGain = 0.0f, midGain = 0.0f, hiGain = 0.0f, inputGain = 0.0f, outputGain = 0.0f;
+    float filterFreq = 0.0f;
+    float resonance = 0.0f;
+    float loPeak = 0.0f, midPeak = 0.0f, hiPeak = 0.0f;
+    mod_lag loMeter{}, midMeter{}, hiMeter{};
+    TressmorProgram programs[kNumPrograms];
     int numInputsConnected = 2;
     int numOutputsConnected = 2;
+    int controlCounter = 0;
 };

@@ -37,10 +37,13 @@ TEST_F(HostBoundary, OutOfRangeIndicesAreNeutral)
         EXPECT_EQ(plugin->dispatch(effCanBeAutomated, index), 0) << index;
     }
     for (VstIntPtr program : {VstIntPtr(-1), VstIntPtr(64), VstIntPtr(1) << 40}) {
-        plugin->setProgram(static_cast<VstInt32>(program));
         plugin->dispatch(effSetProgram, 0, program);
         EXPECT_EQ(plugin->program(), 0);
-        EXPECT_EQ(plugin->programNameIndexed(static_cast<VstInt32>(program)), "");
+    }
+    for (VstInt32 program : {-1, 64, 1000}) {
+        char text[64] = "untouched";
+        EXPECT_EQ(plugin->dispatch(effGetProgramNameIndexed, program, -1, text), 0);
+        EXPECT_STREQ(text, "");
     }
 }
 
