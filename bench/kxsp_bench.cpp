@@ -80,7 +80,7 @@ void BM_BiquadLowPass(benchmark::State& state, Input kind)
 void BM_BiquadLowPassIgnoreDenormals(benchmark::State& state, Input kind)
 {
     kxsp_filter_rbj_low_pass f;
-    runMono(state, kind, [&](float x) { return f.processIgnoreDenormals(x); });
+    runMono(state, kind, [&](float x) { return f.kxsp_filter_rbj::processIgnoreDenormals(x); });
 }
 
 // ------------------------------------------------------------------ crossover
