@@ -1,0 +1,131 @@
+#include "gui_test_support.h"
+#include "gui_xvfb.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+// Xlib's macros (None, Bool, Status) would break gtest's headers: last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using guitest::pictureColor;
+
+namespace {
+
+// Repeats step until it answers true, for at most two seconds.
+bool eventually(const std::function<bool()>& step)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        if (step())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void* asSystemWindow(Window window)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+}
+
+class X11WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.started())
+            GTEST_SKIP() << "no X server could be started";
+        host = XOpenDisplay(server.displayName().c_str());
+        if (host == nullptr)
+            GTEST_SKIP() << "the X server does not answer";
+        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 100, 0, 0, 0);
+        XMapWindow(host, parent);
+        XSync(host, False);
+    }
+    void TearDown() override
+    {
+        if (host == nullptr)
+            return;
+        XDestroyWindow(host, parent);
+        XCloseDisplay(host);
+    }
+
+    // The colour the X server shows in the window at (x, y).
+    CColor windowPixel(Window window, int x, int y)
+    {
+        XImage* image = XGetImage(host, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return kTransparentCColor;
+        unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return CColor{static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                      static_cast<unsigned char>(pixel), 255};
+    }
+
+    void sendButton(Window window, int type, int x, int y)
+    {
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.display = host;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(host);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        long mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        XSendEvent(host, window, True, mask, &event);
+        XFlush(host);
+    }
+
+    guitest::XvfbServer server;
+    Display* host = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
+{
+    guitest::TestResources resources;
+    resources.addBitmap(10012, guitest::stripPng(20, 20, {pictureColor(0), pictureColor(1)}));
+    resources.install();
+    guitest::RecordingListener listener;
+    CFrame* frame = new CFrame(CRect(0, 0, 120, 60), asSystemWindow(parent), nullptr);
+    ASSERT_TRUE(frame->isWindowOpen());
+    CBitmap* strip = new CBitmap(10012);
+    CMovieButton* button = new CMovieButton(CRect(10, 10, 30, 30), &listener, 5, strip);
+    strip->forget();
+    frame->addView(button);
+    Window child = frame->getWindowId();
+    ASSERT_NE(child, 0u);
+
+    EXPECT_TRUE(eventually([&] {
+        frame->idle();
+        return guitest::sameColor(windowPixel(child, 15, 15), pictureColor(0));
+    })) << "the off picture is shown";
+
+    sendButton(child, ButtonPress, 15, 15);
+    sendButton(child, ButtonRelease, 15, 15);
+    EXPECT_TRUE(eventually([&] {
+        frame->idle();
+        return button->getValue() == 1.0f;
+    }));
+    EXPECT_EQ(listener.changedTags, (std::vector<long>{5}));
+    EXPECT_TRUE(eventually([&] {
+        frame->idle();
+        return guitest::sameColor(windowPixel(child, 15, 15), pictureColor(1));
+    })) << "the on picture is shown";
+    delete frame;
+}
+
+TEST_F(X11WindowTest, ParentThatIsNoWindowLeavesTheFrameOffscreen)
+{
+    CFrame frame(CRect(0, 0, 40, 40), asSystemWindow(0x3fffff0), nullptr);
+    EXPECT_FALSE(frame.isWindowOpen());
+    frame.idle();
+}
+
+} // namespace
