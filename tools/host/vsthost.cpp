@@ -66,20 +66,25 @@ VstPlugin::~VstPlugin()
 
 VstIntPtr VstPlugin::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    calls.opcodes.push_back(opcode);
+    bool logging = answers.keepCallLog;
+    if (logging)
+        calls.opcodes.push_back(opcode);
     if (opcode == audioMasterVersion)
         return answers.version;
     if (answers.bare)
         return 0;
     switch (opcode) {
     case audioMasterAutomate:
-        calls.automations.push_back({index, opt});
+        if (logging)
+            calls.automations.push_back({index, opt});
         return 0;
     case audioMasterBeginEdit:
-        calls.beginEdits.push_back(index);
+        if (logging)
+            calls.beginEdits.push_back(index);
         return 1;
     case audioMasterEndEdit:
-        calls.endEdits.push_back(index);
+        if (logging)
+            calls.endEdits.push_back(index);
         return 1;
     case audioMasterWantMidi:
         ++calls.wantMidiCalls;
@@ -152,6 +157,23 @@ std::string VstPlugin::text(VstInt32 opcode, VstInt32 index, size_t size)
 std::string VstPlugin::parameterName(VstInt32 index) { return text(effGetParamName, index, kVstMaxParamStrLen); }
 std::string VstPlugin::parameterDisplay(VstInt32 index) { return text(effGetParamDisplay, index, kVstMaxParamStrLen); }
 std::string VstPlugin::parameterLabel(VstInt32 index) { return text(effGetParamLabel, index, kVstMaxParamStrLen); }
+std::string VstPlugin::parameterLongName(VstInt32 index)
+{
+    HostParameterProperties properties{};
+    if (dispatch(effGetParameterProperties, index, 0, &properties) == 0)
+        return std::string();
+    properties.label[sizeof(properties.label) - 1] = '\0';
+    return std::string(properties.label);
+}
+
+bool VstPlugin::parameterFromText(VstInt32 index, const std::string& text)
+{
+    // The plug-in may write into the text, so it gets a copy of its own.
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.resize(text.size() + 256, '\0');
+    return dispatch(effString2Parameter, index, 0, buffer.data()) != 0;
+}
+
 std::string VstPlugin::effectName() { return text(effGetEffectName, 0, kVstMaxEffectNameLen); }
 std::string VstPlugin::vendorString() { return text(effGetVendorString, 0, kVstMaxVendorStrLen); }
 std::string VstPlugin::productString() { return text(effGetProductString, 0, kVstMaxProductStrLen); }

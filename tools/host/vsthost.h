@@ -34,7 +34,30 @@ struct HostBehaviour {
     bool bare = false;
     float sampleRate = 44100.0f;
     VstIntPtr blockSize = 512;
+    // Off for long renders, where a log of every callback would only grow.
+    bool keepCallLog = true;
 };
+
+// What effGetParameterProperties fills in, in the VST 2.4 layout.
+struct HostParameterProperties {
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kVstMaxLabelLen];
+    VstInt32 flags;
+    VstInt32 minInteger;
+    VstInt32 maxInteger;
+    VstInt32 stepInteger;
+    VstInt32 largeStepInteger;
+    char shortLabel[kVstMaxShortLabelLen];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+static_assert(sizeof(HostParameterProperties) == 152, "VstParameterProperties layout");
 
 class VstPlugin {
 public:
@@ -64,6 +87,10 @@ public:
     std::string parameterName(VstInt32 index);
     std::string parameterDisplay(VstInt32 index);
     std::string parameterLabel(VstInt32 index);
+    // The plug-in's long parameter name, when it answers effGetParameterProperties; else empty.
+    std::string parameterLongName(VstInt32 index);
+    // Hands typed text to the plug-in (effString2Parameter); true when it took it.
+    bool parameterFromText(VstInt32 index, const std::string& text);
     std::string effectName();
     std::string vendorString();
     std::string productString();

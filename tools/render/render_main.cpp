@@ -1,0 +1,358 @@
+// tressmor-render: audio files through the Tressmor plug-in (or any VST 2.4
+// effect) from the command line, the way a host drives it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio_file.h"
+#include "bench_run.h"
+#include "demo_loop.h"
+#include "name_match.h"
+#include "plugin_rack.h"
+#include "render_options.h"
+#include "renderer.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr float kListingRate = 44100.0f;
+
+int fail(const std::string& message, int code = kExitFailed)
+{
+    fprintf(stderr, "tressmor-render: %s\n", message.c_str());
+    return code;
+}
+
+void removePendingOutput(int signalNumber)
+{
+    const char* pending = pendingTemporaryFile();
+    if (pending[0] != '\0')
+        unlink(pending);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Where hosts find plug-ins, then the copy this build made.
+std::vector<std::string> pluginCandidates()
+{
+    std::vector<std::string> folders;
+    if (const char* vstPath = getenv("VST_PATH")) {
+        std::string list = vstPath;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t colon = list.find(':', start);
+            std::string folder = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!folder.empty())
+                folders.push_back(folder);
+            if (colon == std::string::npos)
+                break;
+            start = colon + 1;
+        }
+    }
+    if (const char* home = getenv("HOME"))
+        folders.push_back(std::string(home) + "/.vst");
+    folders.push_back("/usr/local/lib/vst");
+    folders.push_back("/usr/lib/vst");
+    std::vector<std::string> candidates;
+    for (const std::string& folder : folders)
+        candidates.push_back(folder + "/Tressmor.so");
+    candidates.push_back(TRESSMOR_BUILT_PLUGIN);
+    return candidates;
+}
+
+bool resolvePlugin(RenderOptions& options, std::string& error)
+{
+    if (!options.pluginPath.empty())
+        return true;
+    for (const std::string& candidate : pluginCandidates())
+        if (fileExists(candidate)) {
+            options.pluginPath = candidate;
+            return true;
+        }
+    error = "no Tressmor.so in $VST_PATH, ~/.vst, /usr/local/lib/vst or /usr/lib/vst; install it or give --plugin PATH";
+    return false;
+}
+
+enum class Mode { kRender, kDemo, kList, kBench };
+
+bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
+{
+    int files = (o.input.empty() ? 0 : 1) + (o.output.empty() ? 0 : 1);
+    bool listing = o.listPrograms || o.listParams;
+    bool demo = !o.demoOutput.empty();
+    if (static_cast<int>(listing) + static_cast<int>(demo) + static_cast<int>(o.bench) > 1)
+        error = "--demo, --bench and the --list options each work alone";
+    else if (listing && files > 0)
+        error = "--list-programs and --list-params take no files";
+    else if (demo && files > 0)
+        error = "--demo OUT takes no other files";
+    else if (o.bench && files > 1)
+        error = "--bench writes no file; give it IN alone (or nothing, for the demo loop)";
+    else if (!listing && !demo && !o.bench && files < 2)
+        error = "expected IN OUT (or --demo OUT, --bench, --list-programs, --list-params; see --help)";
+    else if (!o.against.empty() && !o.bench)
+        error = "--against works with --bench only";
+    else if (o.demoRateGiven && !(demo || (o.bench && files == 0)))
+        error = "--rate sets the rate of the demo loop, which this command does not use";
+    else if (!o.midiCues.empty() && (listing || o.bench))
+        error = "--midi-cc works with renders only";
+    if (!error.empty())
+        return false;
+    mode = listing ? Mode::kList : demo ? Mode::kDemo : o.bench ? Mode::kBench : Mode::kRender;
+    return true;
+}
+
+// CTRL=VALUE@SECONDS, placed on a sample of the render.
+bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vector<MidiCue>& cues,
+               std::string& error)
+{
+    for (const std::string& text : texts) {
+        size_t equals = text.find('=');
+        size_t at = text.find('@', equals == std::string::npos ? 0 : equals);
+        long controller = -1, value = -1;
+        double seconds = -1.0;
+        bool read = equals != std::string::npos && at != std::string::npos &&
+                    parseInteger(text.substr(0, equals), controller) &&
+                    parseInteger(text.substr(equals + 1, at - equals - 1), value) &&
+                    parseNumber(text.substr(at + 1), seconds);
+        if (!read || controller < 0 || controller > 127 || value < 0 || value > 127 || seconds < 0.0) {
+            error = "--midi-cc \"" + text + "\": expected CTRL=VALUE@SECONDS, CTRL and VALUE 0..127, SECONDS >= 0";
+            return false;
+        }
+        cues.push_back({std::llround(seconds * sampleRate), static_cast<int>(controller), static_cast<int>(value)});
+    }
+    std::stable_sort(cues.begin(), cues.end(), [](const MidiCue& a, const MidiCue& b) { return a.frame < b.frame; });
+    return true;
+}
+
+std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, std::string& error)
+{
+    auto rack = PluginRack::open(options.pluginPath, channels, rate, options.blockSize, error);
+    if (!rack)
+        return nullptr;
+    if (!options.program.empty() && !rack->selectProgram(options.program, error))
+        return nullptr;
+    for (const std::string& setting : options.settings)
+        if (!rack->applySetting(setting, error))
+            return nullptr;
+    return rack;
+}
+
+std::string levelText(double db)
+{
+    if (!std::isfinite(db))
+        return "-inf";
+    char text[32];
+    snprintf(text, sizeof(text), "%.1f", db);
+    return text;
+}
+
+void printSummary(const std::string& out, PluginRack& rack, const RenderResult& result, int channels, float rate)
+{
+    double seconds = static_cast<double>(result.frames) / rate;
+    std::string program = rack.programName();
+    printf("%s: %.2f s of %s at %.0f Hz through %s%s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
+           out.c_str(), seconds, channels == 1 ? "mono" : "stereo", rate, rack.pluginName().c_str(),
+           program.empty() ? "" : (" \"" + program + "\"").c_str(), levelText(result.in.peakDb()).c_str(),
+           levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
+           levelText(result.out.rmsDb()).c_str());
+    if (result.wallSeconds > 0.0)
+        printf("%.1fx real time\n", seconds / result.wallSeconds);
+    else
+        printf("no time measured\n");
+}
+
+class WriterSink : public FrameSink {
+public:
+    explicit WriterSink(AudioFileWriter& writer) : file(writer) {}
+    bool write(const float* interleaved, long long frames) override { return file.write(interleaved, frames); }
+
+private:
+    AudioFileWriter& file;
+};
+
+class ReaderSource : public FrameSource {
+public:
+    explicit ReaderSource(AudioFileReader& reader) : file(reader) {}
+    long long read(float* interleaved, long long frames) override { return file.read(interleaved, frames); }
+    long long totalFrames() const override { return file.frames(); }
+
+private:
+    AudioFileReader& file;
+};
+
+// Everything that can be wrong is checked before the temporary output exists.
+int renderToFile(const RenderOptions& options, FrameSource& source, const AudioFormat& format,
+                 const std::string& out)
+{
+    if (isDirectory(out))
+        return fail(out + " is a directory");
+    std::string error;
+    std::vector<MidiCue> cues;
+    if (!parseCues(options.midiCues, static_cast<float>(format.sampleRate), cues, error))
+        return fail(error, kExitUsage);
+    auto rack = prepareRack(options, format.channels, static_cast<float>(format.sampleRate), error);
+    if (!rack)
+        return fail(error);
+    auto writer = AudioFileWriter::create(out, format, error);
+    if (!writer)
+        return fail(error);
+    RenderSetup setup;
+    setup.channels = format.channels;
+    setup.blockSize = options.blockSize;
+    setup.sampleRate = static_cast<float>(format.sampleRate);
+    setup.cues = cues;
+    setup.showProgress = true;
+    rack->start();
+    WriterSink sink(*writer);
+    RenderResult result;
+    if (!render(*rack, source, sink, setup, result, error) || !writer->commit(error))
+        return fail(error);
+    printSummary(out, *rack, result, format.channels, setup.sampleRate);
+    return 0;
+}
+
+int renderFile(const RenderOptions& options)
+{
+    std::string error;
+    auto reader = AudioFileReader::open(options.input, error);
+    if (!reader)
+        return fail(error);
+    if (options.input == options.output || sameFile(options.input, options.output))
+        return fail("OUT is the input file " + options.input + "; choose another name");
+    ReaderSource source(*reader);
+    return renderToFile(options, source, outputFormat(reader->format(), options.asFloat), options.output);
+}
+
+int renderDemo(const RenderOptions& options)
+{
+    float rate = static_cast<float>(options.demoRate);
+    auto loop = synthesizeDemoLoop(rate);
+    MemorySource source(loop);
+    return renderToFile(options, source, wavFormat(2, static_cast<int>(rate), options.asFloat), options.demoOutput);
+}
+
+int list(const RenderOptions& options)
+{
+    std::string error;
+    auto rack = prepareRack(options, 2, kListingRate, error);
+    if (!rack)
+        return fail(error);
+    if (options.listPrograms)
+        rack->listPrograms();
+    if (options.listParams)
+        rack->listParameters();
+    return 0;
+}
+
+bool readWhole(const std::string& path, std::vector<std::vector<float>>& planar, float& rate, std::string& error)
+{
+    auto reader = AudioFileReader::open(path, error);
+    if (!reader)
+        return false;
+    int channels = reader->format().channels;
+    rate = static_cast<float>(reader->format().sampleRate);
+    planar.assign(channels, {});
+    std::vector<float> chunk(4096 * static_cast<size_t>(channels));
+    for (;;) {
+        long long got = reader->read(chunk.data(), 4096);
+        if (got <= 0)
+            break;
+        for (long long i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c)
+                planar[c].push_back(chunk[i * channels + c]);
+    }
+    return true;
+}
+
+std::string rackLabel(PluginRack& rack, bool withProgram)
+{
+    std::string label = rack.pluginName();
+    std::string program = rack.programName();
+    if (withProgram && !program.empty())
+        label += " \"" + program + "\"";
+    if (rack.instanceCount() > 1)
+        label += " (" + std::to_string(rack.instanceCount()) + " instances)";
+    return label;
+}
+
+int bench(const RenderOptions& options)
+{
+    std::string error;
+    std::vector<std::vector<float>> planar;
+    BenchSetup setup;
+    setup.blockSize = options.blockSize;
+    setup.rounds = options.rounds;
+    if (options.input.empty()) {
+        setup.sampleRate = static_cast<float>(options.demoRate);
+        planar = synthesizeDemoLoop(setup.sampleRate);
+        setup.sourceName = "the demo loop";
+    } else {
+        if (!readWhole(options.input, planar, setup.sampleRate, error))
+            return fail(error);
+        setup.sourceName = options.input;
+    }
+    int channels = static_cast<int>(planar.size());
+    std::vector<BenchEntry> entries;
+    auto lead = prepareRack(options, channels, setup.sampleRate, error);
+    if (!lead)
+        return fail(error);
+    entries.push_back({rackLabel(*lead, true), std::move(lead), {}});
+    for (const std::string& path : options.against) {
+        auto other = PluginRack::open(path, channels, setup.sampleRate, options.blockSize, error);
+        if (!other)
+            return fail(error);
+        entries.push_back({rackLabel(*other, false), std::move(other), {}});
+    }
+    runBench(entries, planar, setup);
+    return 0;
+}
+
+int run(RenderOptions& options)
+{
+    Mode mode = Mode::kRender;
+    std::string error;
+    if (!chooseMode(options, mode, error))
+        return fail(error, kExitUsage);
+    if (!resolvePlugin(options, error))
+        return fail(error);
+    switch (mode) {
+    case Mode::kList:
+        return list(options);
+    case Mode::kDemo:
+        return renderDemo(options);
+    case Mode::kBench:
+        return bench(options);
+    case Mode::kRender:
+        break;
+    }
+    return renderFile(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    switch (parseRenderOptions(argc, argv, options)) {
+    case ParseOutcome::kDone:
+        return 0;
+    case ParseOutcome::kFailed:
+        return kExitUsage;
+    case ParseOutcome::kRun:
+        break;
+    }
+    signal(SIGINT, removePendingOutput);
+    signal(SIGTERM, removePendingOutput);
+    return run(options);
+}

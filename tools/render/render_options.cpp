@@ -1,0 +1,75 @@
+#include "render_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kDescription =
+    "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
+    "as a host does, and writes the result in the input's format.";
+
+void describe(CLI::App& app, RenderOptions& options)
+{
+    app.add_option("IN", options.input, "input file: WAV, AIFF or FLAC, mono or stereo");
+    app.add_option("OUT", options.output, "output file, written in the input's format");
+    app.add_option("--demo", options.demoOutput, "render the built-in drum-and-bass loop into OUT (a WAV file)")
+        ->type_name("OUT");
+    app.add_option("--plugin", options.pluginPath, "the VST 2.4 plug-in to load (default: the installed Tressmor)")
+        ->type_name("PATH");
+    app.add_option("--program", options.program, "program by name (exact, or case-insensitive when unique) or number")
+        ->type_name("NAME|NUMBER");
+    app.add_option("--set", options.settings,
+                   "set a parameter (repeatable): PARAM a name or index, VALUE as displayed (\"550 Hz\", \"Series\") "
+                   "or @ and a host value 0..1")
+        ->type_name("PARAM=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--midi-cc", options.midiCues, "send MIDI control change CTRL with VALUE at SECONDS (repeatable)")
+        ->type_name("CTRL=VALUE@SECONDS")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--block", options.blockSize, "block size in samples (default 512)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 65536));
+    app.add_flag("--float", options.asFloat, "write a 32-bit float WAV file");
+    app.add_flag("--list-programs", options.listPrograms, "list the plug-in's programs and exit");
+    app.add_flag("--list-params", options.listParams,
+                 "list the parameters (name, current display and unit, host value) and exit");
+    app.add_flag("--bench", options.bench,
+                 "print the real-time factor of rendering IN (or the demo loop); writes nothing");
+    app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--against", options.against,
+                   "--bench: time another plug-in on the same audio, in alternation, and give the ratio (repeatable)")
+        ->type_name("PATH")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--rate", options.demoRate, "sample rate of the demo loop (default 44100)")
+        ->type_name("HZ")
+        ->check(CLI::Range(8000.0, 384000.0));
+}
+
+}  // namespace
+
+ParseOutcome parseRenderOptions(int argc, char** argv, RenderOptions& options)
+{
+    CLI::App app(kDescription, "tressmor-render");
+    describe(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        printf("%s", app.help().c_str());
+        return ParseOutcome::kDone;
+    } catch (const CLI::ParseError& e) {
+        fprintf(stderr, "tressmor-render: %s (see --help)\n", e.what());
+        return ParseOutcome::kFailed;
+    } catch (...) {
+        fprintf(stderr, "tressmor-render: cannot read the command line\n");
+        return ParseOutcome::kFailed;
+    }
+    options.demoRateGiven = app.count("--rate") > 0;
+    return ParseOutcome::kRun;
+}

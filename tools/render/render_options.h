@@ -1,0 +1,30 @@
+// The command line of tressmor-render. This is the one file built with C++
+// exceptions, because the argument parser reports through them; they are all
+// caught here, and the rest of the tool sees only the outcome.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+    std::string input, output;  // IN OUT
+    std::string demoOutput;     // --demo OUT
+    std::string pluginPath;     // empty: the installed Tressmor
+    std::string program;
+    std::vector<std::string> settings;  // PARAM=VALUE
+    std::vector<std::string> midiCues;  // CTRL=VALUE@SECONDS
+    int blockSize = 512;
+    bool asFloat = false;
+    bool listPrograms = false;
+    bool listParams = false;
+    bool bench = false;
+    int rounds = 5;
+    std::vector<std::string> against;  // more plug-ins for --bench
+    double demoRate = 44100.0;
+    bool demoRateGiven = false;
+};
+
+enum class ParseOutcome { kRun, kDone, kFailed };
+
+// Prints the help (kDone) or a one-line error (kFailed) itself.
+ParseOutcome parseRenderOptions(int argc, char** argv, RenderOptions& options);
