@@ -10,13 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "midi_binding_print.h"
 #include "midi_temp_config_home.h"
-
-// gtest prints bindings in failure messages.
-inline void PrintTo(const kx_midiBinding& b, std::ostream* os)
-{
-    *os << "{" << static_cast<int>(b.controller) << ", " << b.parameter << "}";
-}
 
 namespace {
 
