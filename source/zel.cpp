@@ -35,9 +35,9 @@ struct BandParams {
     int active;
 };
 constexpr BandParams kBandParams[kNumBands] = {
-    {kLoKnob1, kLoEngineType, kLoBandGain, kLoBandActive},
-    {kMidKnob1, kMidEngineType, kMidBandGain, kMidBandActive},
-    {kHiKnob1, kHiEngineType, kHiBandGain, kHiBandActive},
+    {kParamLoKnob1, kParamLoEngineType, kParamLoGain, kParamLoActive},
+    {kParamMidKnob1, kParamMidEngineType, kParamMidGain, kParamMidActive},
+    {kParamHiKnob1, kParamHiEngineType, kParamHiGain, kParamHiActive},
 };
 
 // The band a knob or Engine Type parameter belongs to, or -1.
@@ -59,16 +59,15 @@ int bandOfGainParameter(int index)
 
 constexpr float kMeterRiseTime = 3.125e-7f;
 constexpr float kMeterFallTime = 0.003125f;
-constexpr int kMvrLagRiseTime = 530;
-constexpr int kMvrLagFallTime = 531;
 
+// A non-finite sample must never reach the host: NaN becomes silence.
 inline float clipUnit(float x)
 {
     if (x < -1.0f)
         return -1.0f;
     if (x > 1.0f)
         return 1.0f;
-    return x;
+    return x == x ? x : 0.0f;
 }
 
 inline void keepPeak(float& peak, float x)
@@ -113,8 +112,8 @@ Tressmor::Tressmor(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 
 
     for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter}) {
         mod_lag_init(meter);
-        mod_lag_set_attr(meter, kMvrLagRiseTime, kMeterRiseTime);
-        mod_lag_set_attr(meter, kMvrLagFallTime, kMeterFallTime);
+        mod_lag_set_attr(meter, kModLagRiseTime, kMeterRiseTime);
+        mod_lag_set_attr(meter, kModLagFallTime, kMeterFallTime);
     }
 
     compressor.setInputGain(kCompMorphValues0[kMorphInputGain]);
@@ -230,27 +229,27 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
         return;
     }
     switch (index) {
-    case kHiXoverFreq:
+    case kParamHiXoverFreq:
         hiXoverSmoother.setInput(paramManager->getNaturalValue(index));
         break;
-    case kLoXoverFreq:
+    case kParamLoXoverFreq:
         loXoverSmoother.setInput(paramManager->getNaturalValue(index));
         break;
-    case kFilterFrequency:
+    case kParamFilterFrequency:
         filterFreqSmoother.setInput(paramManager->getDSPValue(index));
         break;
-    case kFilterResonance:
+    case kParamFilterResonance:
         resonance = value;
         filter[0].setResonance(value * 10.5f);
         filter[1].setResonance(value * 10.5f);
         break;
-    case kInputLevel:
+    case kParamInputLevel:
         inputSmoother.setInput(paramManager->getDSPValue(index));
         break;
-    case kOutputLevel:
+    case kParamOutputLevel:
         outputSmoother.setInput(paramManager->getDSPValue(index));
         break;
-    case kCompressor:
+    case kParamCompressor:
         compressorSmoother.setInput(value);
         break;
     default:  // Mode is read by processReplacing
@@ -388,15 +387,15 @@ void Tressmor::suspend()
 
 void Tressmor::setAllSmoothersToTargets()
 {
-    inputSmoother.setOutput(paramManager->getDSPValue(kInputLevel));
-    outputSmoother.setOutput(paramManager->getDSPValue(kOutputLevel));
-    loGainSmoother.setOutput(paramManager->getDSPValue(kLoBandGain) * paramManager->getDSPValue(kLoBandActive));
-    midGainSmoother.setOutput(paramManager->getDSPValue(kMidBandGain) * paramManager->getDSPValue(kMidBandActive));
-    hiGainSmoother.setOutput(paramManager->getDSPValue(kHiBandGain) * paramManager->getDSPValue(kHiBandActive));
-    filterFreqSmoother.setOutput(paramManager->getDSPValue(kFilterFrequency));
-    compressorSmoother.setOutput(paramManager->getDSPValue(kCompressor));
-    loXoverSmoother.setOutput(paramManager->getDSPValue(kLoXoverFreq));
-    hiXoverSmoother.setOutput(paramManager->getDSPValue(kHiXoverFreq));
+    inputSmoother.setOutput(paramManager->getDSPValue(kParamInputLevel));
+    outputSmoother.setOutput(paramManager->getDSPValue(kParamOutputLevel));
+    loGainSmoother.setOutput(paramManager->getDSPValue(kParamLoGain) * paramManager->getDSPValue(kParamLoActive));
+    midGainSmoother.setOutput(paramManager->getDSPValue(kParamMidGain) * paramManager->getDSPValue(kParamMidActive));
+    hiGainSmoother.setOutput(paramManager->getDSPValue(kParamHiGain) * paramManager->getDSPValue(kParamHiActive));
+    filterFreqSmoother.setOutput(paramManager->getDSPValue(kParamFilterFrequency));
+    compressorSmoother.setOutput(paramManager->getDSPValue(kParamCompressor));
+    loXoverSmoother.setOutput(paramManager->getDSPValue(kParamLoXoverFreq));
+    hiXoverSmoother.setOutput(paramManager->getDSPValue(kParamHiXoverFreq));
 }
 
 void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
@@ -404,15 +403,36 @@ void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
     hi = mod_lag_get_output(&hiMeter);
     mid = mod_lag_get_output(&midMeter);
     lo = mod_lag_get_output(&loMeter);
-    if (static_cast<int>(paramManager->getNaturalValue(kMode)) != 1) {
+    if (static_cast<int>(paramManager->getNaturalValue(kParamMode)) != 1) {
         hi *= hiGain;
         mid *= midGain;
         lo *= loGain;
     }
 }
 
+// A NaN or infinity in the input would stay in the filters' feedback for
+// good; checking the state here, once per control step, costs finite input
+// nothing per sample.
+void Tressmor::recoverNonFiniteState(int channels)
+{
+    for (int channel = 0; channel < channels; ++channel) {
+        if (!loCrossover[channel].isStateFinite())
+            loCrossover[channel].resetState();
+        if (!hiCrossover[channel].isStateFinite())
+            hiCrossover[channel].resetState();
+        if (!filter[channel].isStateFinite())
+            filter[channel].clear();
+    }
+    if (!compressor.isStateFinite())
+        compressor.clear();
+    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter})
+        if (!std::isfinite(mod_lag_get_output(meter)))
+            mod_lag_clear(meter);
+}
+
 void Tressmor::controlStep(int channels)
 {
+    recoverNonFiniteState(channels);
     float hiXover = hiXoverSmoother.process();
     float loXover = loXoverSmoother.process();
     for (int channel = 0; channel < channels; ++channel)
@@ -445,7 +465,7 @@ void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sample
 {
     if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0)
         return;
-    bool series = static_cast<int>(paramManager->getNaturalValue(kMode)) == 1;
+    bool series = static_cast<int>(paramManager->getNaturalValue(kParamMode)) == 1;
     if (numOutputsConnected == 2) {
         float* channelInputs[2] = {inputs[0], numInputsConnected == 2 ? inputs[1] : inputs[0]};
         if (series)

@@ -27,35 +27,6 @@ constexpr int kControlInterval = 32;
 
 enum TressmorBand { kBandLo = 0, kBandMid = 1, kBandHi = 2 };
 
-// Parameter indices, in host order.
-enum TressmorParam {
-    kHiXoverFreq = 0,
-    kLoXoverFreq,
-    kHiBandGain,
-    kMidBandGain,
-    kLoBandGain,
-    kHiBandActive,
-    kMidBandActive,
-    kLoBandActive,
-    kMode,
-    kHiKnob1,
-    kHiKnob2,
-    kHiKnob3,
-    kHiEngineType,
-    kMidKnob1,
-    kMidKnob2,
-    kMidKnob3,
-    kMidEngineType,
-    kLoKnob1,
-    kLoKnob2,
-    kLoKnob3,
-    kLoEngineType,
-    kFilterFrequency,
-    kFilterResonance,
-    kInputLevel,
-    kOutputLevel,
-    kCompressor,
-};
 
 class Tressmor : public AudioEffectX {
 public:
@@ -97,6 +68,7 @@ public:
 
 private:
     void controlStep(int channels);
+    void recoverNonFiniteState(int channels);
     template <bool kSeries, int kChannels>
     void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
     void applyToDsp(VstInt32 index, float value);

@@ -94,6 +94,7 @@ public:
     float getInputGainLinear() const { return inputGainLinear; }
     float getOutputGainLinear() const { return outputGainLinear; }
     float getEnvelope() const { return envelope; }
+    bool isStateFinite() const { return std::isfinite(envelope); }
 
 private:
     static constexpr float kEnvelopeFloor = 1e-5f;  // -100 dB

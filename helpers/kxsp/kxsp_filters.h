@@ -96,6 +96,8 @@ public:
     float getOmega() const { return omega; }
     float getAlpha() const { return alpha; }
     float getDenormalOffset() const { return denormalOffset; }
+    // False once a non-finite sample has reached the signal state.
+    bool isStateFinite() const;
 
 protected:
     float a1 = 0.0f, a2 = 0.0f;
@@ -164,6 +166,8 @@ public:
         return static_cast<float>(out4);
     }
 
+    // False once a non-finite sample has reached the stages.
+    bool isStateFinite() const;
     double getNormalizedFrequency() const { return normalizedFrequency; }
     double getFc() const { return fc; }
     double getFeedback() const { return feedback; }

@@ -15,3 +15,16 @@ void kxsp_filter_crossover_lr_4::setFrequency(float hz)
     highA.setFrequency(hz);
     highB.setFrequency(hz);
 }
+
+bool kxsp_filter_crossover_lr_4::isStateFinite() const
+{
+    return lowA.isStateFinite() && lowB.isStateFinite() && highA.isStateFinite() && highB.isStateFinite();
+}
+
+void kxsp_filter_crossover_lr_4::resetState()
+{
+    lowA.clear();
+    lowB.clear();
+    highA.clear();
+    highB.clear();
+}

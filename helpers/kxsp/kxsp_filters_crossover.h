@@ -40,6 +40,11 @@ public:
         return lowA.step(lowB.step(x));
     }
 
+    // clear() keeps the state on purpose; these are for recovering from a
+    // non-finite input, which would otherwise stay in the feedback for good.
+    bool isStateFinite() const;
+    void resetState();
+
     const kxsp_filter_rbj_low_pass& getLowSectionA() const { return lowA; }
     const kxsp_filter_rbj_low_pass& getLowSectionB() const { return lowB; }
     const kxsp_filter_rbj_high_pass& getHighSectionA() const { return highA; }
