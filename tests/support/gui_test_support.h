@@ -120,6 +120,30 @@ public:
     bool takeModifierClicks = false;
 };
 
+// A control that paints its whole rectangle in one colour and counts its drawings.
+class FillControl : public CControl {
+public:
+    FillControl(const CRect& size, long tag, const CColor& color) : CControl(size, nullptr, tag), color(color) {}
+    void draw(CDrawContext* context) override
+    {
+        ++drawings;
+        context->setFillColor(color);
+        context->fillRect(size);
+        setDirty(false);
+    }
+    CColor color;
+    int drawings = 0;
+};
+
+// Records the edit brackets the frame passes on.
+class EditLogEditor : public AEffGUIEditor {
+public:
+    EditLogEditor() : AEffGUIEditor(nullptr) {}
+    void beginEdit(long index) override { edits.push_back(index); }
+    void endEdit(long index) override { edits.push_back(-1 - index); }
+    std::vector<long> edits;
+};
+
 inline bool sameColor(const CColor& a, const CColor& b, int tolerance = 0)
 {
     auto near = [tolerance](int x, int y) { return x - y <= tolerance && y - x <= tolerance; };
