@@ -125,8 +125,15 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
     GuiX11Window* result = new GuiX11Window();
     result->display = display;
     result->window = window;
-    result->surface = cairo_xlib_surface_create(display, window, childAttributes.visual, static_cast<int>(width),
-                                                static_cast<int>(height));
+    result->gc = XCreateGC(display, window, 0, nullptr);
+    Visual* visual = childAttributes.visual;
+    result->visual = visual;
+    result->depth = childAttributes.depth;
+    result->directPixels = (childAttributes.depth == 24 || childAttributes.depth == 32) &&
+                           visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+    if (!result->directPixels)
+        result->surface = cairo_xlib_surface_create(display, window, visual, static_cast<int>(width),
+                                                    static_cast<int>(height));
     XMapWindow(display, window);
     XFlush(display);
     return result;
@@ -134,8 +141,18 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
 
 GuiX11Window::~GuiX11Window()
 {
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    if (surface != nullptr) {
+        // cairo keeps per-display caches in the surface's device; finishing
+        // the device releases them before the connection goes.
+        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface));
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        if (device != nullptr) {
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
+    }
+    XFreeGC(display, gc);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
@@ -176,6 +193,35 @@ void GuiX11Window::present(cairo_surface_t* image, const CRect& rect)
 {
     if (rect.isEmpty())
         return;
+    if (directPixels)
+        putPixels(image, rect);
+    else
+        paintThroughCairo(image, rect);
+    XFlush(display);
+}
+
+void GuiX11Window::putPixels(cairo_surface_t* image, const CRect& rect)
+{
+    cairo_surface_flush(image);
+    int width = cairo_image_surface_get_width(image);
+    int height = cairo_image_surface_get_height(image);
+    XImage* pixels = XCreateImage(display, static_cast<Visual*>(visual), static_cast<unsigned int>(depth), ZPixmap,
+                                  0, reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
+                                  static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32,
+                                  cairo_image_surface_get_stride(image));
+    if (pixels == nullptr)
+        return;
+    // The image holds native 32-bit words; Xlib swaps them if the server differs.
+    pixels->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    XPutImage(display, window, gc, pixels, static_cast<int>(rect.left), static_cast<int>(rect.top),
+              static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<unsigned int>(rect.width()),
+              static_cast<unsigned int>(rect.height()));
+    pixels->data = nullptr; // the image's memory stays cairo's
+    XDestroyImage(pixels);
+}
+
+void GuiX11Window::paintThroughCairo(cairo_surface_t* image, const CRect& rect)
+{
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, image, 0, 0);
@@ -183,5 +229,4 @@ void GuiX11Window::present(cairo_surface_t* image, const CRect& rect)
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    XFlush(display);
 }

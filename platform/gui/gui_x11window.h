@@ -36,7 +36,16 @@ public:
 private:
     GuiX11Window() = default;
 
+    void putPixels(cairo_surface_t* image, const CRect& rect);
+    void paintThroughCairo(cairo_surface_t* image, const CRect& rect);
+
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
+    struct _XGC* gc = nullptr;
+    void* visual = nullptr;
+    int depth = 0;
+    // True when the window takes the image's 0x00RRGGBB pixels as they are.
+    bool directPixels = false;
+    // Used only for other visuals.
     cairo_surface_t* surface = nullptr;
 };
