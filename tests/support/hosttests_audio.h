@@ -121,7 +121,7 @@ struct Setting {
     float value;
 };
 
-inline void apply(VstPlugin& plugin, const std::vector<Setting>& settings)
+inline void applySettings(VstPlugin& plugin, const std::vector<Setting>& settings)
 {
     for (const Setting& s : settings)
         plugin.setParameter(s.index, s.value);
