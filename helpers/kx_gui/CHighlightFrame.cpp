@@ -40,9 +40,11 @@ bool CHighlightFrame::addView(CControl* control)
 {
     if (control == nullptr)
         return false;
-    bool added = CViewContainer::addView(control);
+    // A control that another container holds is not this frame's to find.
+    if (!CViewContainer::addView(control))
+        return false;
     controlsByTag[control->getTag()] = control;
-    return added;
+    return true;
 }
 
 bool CHighlightFrame::removeView(CView* view, bool withForget)

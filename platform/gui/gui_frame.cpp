@@ -35,18 +35,25 @@ void CFrame::idle()
 
 void CFrame::handleWindowEvents()
 {
-    if (window == nullptr)
-        return;
-    GuiWindowEvent event;
-    while (window != nullptr && window->nextEvent(event)) {
-        switch (event.kind) {
-        case GuiWindowEvent::kExpose: invalidRect(event.area); break;
-        case GuiWindowEvent::kMouseDown: onMouseDown(event.where, event.buttons); break;
-        case GuiWindowEvent::kMouseUp: onMouseUp(event.where, event.buttons); break;
-        case GuiWindowEvent::kMouseMoved: onMouseMoved(event.where, event.buttons); break;
-        case GuiWindowEvent::kWheel: onWheel(event.where, event.distance, event.buttons); break;
-        case GuiWindowEvent::kNone: break;
-        }
+    constexpr int kBatch = 64;
+    GuiWindowEvent events[kBatch];
+    int count = kBatch;
+    while (count == kBatch && window != nullptr) {
+        count = window->pollEvents(events, kBatch);
+        for (int i = 0; i < count; ++i)
+            dispatchWindowEvent(events[i]);
+    }
+}
+
+void CFrame::dispatchWindowEvent(GuiWindowEvent& event)
+{
+    switch (event.kind) {
+    case GuiWindowEvent::kExpose: invalidRect(event.area); break;
+    case GuiWindowEvent::kMouseDown: onMouseDown(event.where, event.buttons); break;
+    case GuiWindowEvent::kMouseUp: onMouseUp(event.where, event.buttons); break;
+    case GuiWindowEvent::kMouseMoved: onMouseMoved(event.where, event.buttons); break;
+    case GuiWindowEvent::kWheel: onWheel(event.where, event.distance, event.buttons); break;
+    case GuiWindowEvent::kNone: break;
     }
 }
 
@@ -80,8 +87,8 @@ void CFrame::redrawPending()
             drawRect(&context, rects[i]);
     }
     cairo_surface_flush(image);
-    for (int i = 0; i < count; ++i)
-        presentImage(rects[i]);
+    if (window != nullptr)
+        window->present(image, rects, count);
 }
 
 void CFrame::draw(CView* view)
@@ -138,6 +145,11 @@ void CFrame::endEdit(long index)
         editor->endEdit(index);
 }
 
+bool CFrame::isWindowOpen() const
+{
+    return window != nullptr && window->isUsable();
+}
+
 unsigned long CFrame::getWindowId() const
 {
     return window != nullptr ? window->getWindowId() : 0;
@@ -174,7 +186,7 @@ void CFrame::presentImage(const CRect& rect)
         return;
     CRect area = rect;
     area.bound(size);
-    window->present(image, area);
+    window->present(image, &area, 1);
 }
 
 bool CFrame::isTypeOf(const char* name) const

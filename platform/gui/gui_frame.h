@@ -16,6 +16,7 @@
 
 class AEffGUIEditor;
 class GuiX11Window;
+struct GuiWindowEvent;
 typedef struct _cairo_surface cairo_surface_t;
 
 class CFrame : public CViewContainer {
@@ -43,7 +44,8 @@ public:
 
     AEffGUIEditor* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
-    bool isWindowOpen() const { return window != nullptr; }
+    // True while the frame shows itself in a child window of the host's.
+    bool isWindowOpen() const;
     // The child window's X11 id; 0 when offscreen.
     unsigned long getWindowId() const;
 
@@ -63,6 +65,7 @@ protected:
     static constexpr int kMaxPendingRects = 32;
 
     void handleWindowEvents();
+    void dispatchWindowEvent(GuiWindowEvent& event);
     void collectDirtyViews();
     void redrawPending();
 

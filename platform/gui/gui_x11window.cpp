@@ -18,6 +18,33 @@ int noteX11Error(Display* /*display*/, XErrorEvent* /*error*/)
     return 0;
 }
 
+// Catches the errors of the requests made during its life: they are all
+// answered by the XSync before the previous handler comes back.
+class X11ErrorTrap {
+public:
+    explicit X11ErrorTrap(Display* display) : display(display)
+    {
+        gX11RequestFailed = false;
+        previous = XSetErrorHandler(noteX11Error);
+    }
+    ~X11ErrorTrap()
+    {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    X11ErrorTrap(const X11ErrorTrap&) = delete;
+    X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+    bool failed()
+    {
+        XSync(display, False);
+        return gX11RequestFailed;
+    }
+
+private:
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+};
+
 long modifiersOf(unsigned int state)
 {
     long buttons = 0;
@@ -96,28 +123,25 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
         return nullptr;
     Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
 
-    XSync(display, False);
-    gX11RequestFailed = false;
-    int (*previousHandler)(Display*, XErrorEvent*) = XSetErrorHandler(noteX11Error);
-    XWindowAttributes parentAttributes;
-    Status known = XGetWindowAttributes(display, parent, &parentAttributes);
     Window window = 0;
-    if (known != 0 && !gX11RequestFailed) {
-        XSetWindowAttributes attributes = {};
-        attributes.background_pixmap = None;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned int>(width),
-                               static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWBackPixmap | CWEventMask, &attributes);
-        XSync(display, False);
-    }
     XWindowAttributes childAttributes;
-    bool usable = known != 0 && !gX11RequestFailed && window != 0 &&
-                  XGetWindowAttributes(display, window, &childAttributes) != 0;
-    XSync(display, False);
-    usable = usable && !gX11RequestFailed;
-    XSetErrorHandler(previousHandler);
-    if (!usable) {
+    bool created = false;
+    {
+        X11ErrorTrap trap(display);
+        XWindowAttributes parentAttributes;
+        if (XGetWindowAttributes(display, parent, &parentAttributes) != 0 && !trap.failed()) {
+            XSetWindowAttributes attributes = {};
+            attributes.background_pixmap = None;
+            attributes.event_mask =
+                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+            window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned int>(width),
+                                   static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+            created = !trap.failed() && XGetWindowAttributes(display, window, &childAttributes) != 0 &&
+                      !trap.failed();
+        }
+    }
+    if (!created) {
         XCloseDisplay(display);
         return nullptr;
     }
@@ -134,8 +158,11 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
     if (!result->directPixels)
         result->surface = cairo_xlib_surface_create(display, window, visual, static_cast<int>(width),
                                                     static_cast<int>(height));
-    XMapWindow(display, window);
-    XFlush(display);
+    {
+        X11ErrorTrap trap(display);
+        XMapWindow(display, window);
+        result->usable = !trap.failed();
+    }
     return result;
 }
 
@@ -152,52 +179,70 @@ GuiX11Window::~GuiX11Window()
             cairo_device_destroy(device);
         }
     }
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
+    {
+        X11ErrorTrap trap(display);
+        XFreeGC(display, gc);
+        if (usable)
+            XDestroyWindow(display, window);
+    }
     XCloseDisplay(display);
 }
 
-bool GuiX11Window::nextEvent(GuiWindowEvent& event)
+bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
 {
-    while (XPending(display) > 0) {
-        XEvent x;
-        XNextEvent(display, &x);
-        event = GuiWindowEvent();
-        switch (x.type) {
-        case Expose:
-            event.kind = GuiWindowEvent::kExpose;
-            event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width,
-                               x.xexpose.y + x.xexpose.height);
-            return true;
-        case ButtonPress:
-            if (translatePress(x.xbutton, event))
-                return true;
-            break;
-        case ButtonRelease:
-            if (translateRelease(x.xbutton, event))
-                return true;
-            break;
-        case MotionNotify:
-            event.kind = GuiWindowEvent::kMouseMoved;
-            event.where = CPoint(x.xmotion.x, x.xmotion.y);
-            event.buttons = modifiersOf(x.xmotion.state);
-            return true;
-        default:
-            break;
-        }
+    event = GuiWindowEvent();
+    switch (x.type) {
+    case Expose:
+        event.kind = GuiWindowEvent::kExpose;
+        event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width, x.xexpose.y + x.xexpose.height);
+        return true;
+    case ButtonPress: return translatePress(x.xbutton, event);
+    case ButtonRelease: return translateRelease(x.xbutton, event);
+    case MotionNotify:
+        event.kind = GuiWindowEvent::kMouseMoved;
+        event.where = CPoint(x.xmotion.x, x.xmotion.y);
+        event.buttons = modifiersOf(x.xmotion.state);
+        return true;
+    case DestroyNotify:
+        if (x.xdestroywindow.window == window)
+            usable = false;
+        return false;
+    default: return false;
     }
-    return false;
 }
 
-void GuiX11Window::present(cairo_surface_t* image, const CRect& rect)
+int GuiX11Window::pollEvents(GuiWindowEvent* events, int max)
 {
-    if (rect.isEmpty())
+    if (!usable)
+        return 0;
+    X11ErrorTrap trap(display);
+    int count = 0;
+    while (count < max && XPending(display) > 0) {
+        XEvent x;
+        XNextEvent(display, &x);
+        if (translate(x, events[count]))
+            ++count;
+    }
+    if (trap.failed())
+        usable = false;
+    return count;
+}
+
+void GuiX11Window::present(cairo_surface_t* image, const CRect* rects, int count)
+{
+    if (!usable)
         return;
-    if (directPixels)
-        putPixels(image, rect);
-    else
-        paintThroughCairo(image, rect);
-    XFlush(display);
+    X11ErrorTrap trap(display);
+    for (int i = 0; i < count; ++i) {
+        if (rects[i].isEmpty())
+            continue;
+        if (directPixels)
+            putPixels(image, rects[i]);
+        else
+            paintThroughCairo(image, rects[i]);
+    }
+    if (trap.failed())
+        usable = false;
 }
 
 void GuiX11Window::putPixels(cairo_surface_t* image, const CRect& rect)

@@ -3,6 +3,11 @@
 // loop of the host: the frame drains the events whenever the host calls idle.
 // Pictures reach the window from the frame's image (double buffering): the
 // frame draws into the image and presents the changed rectangles.
+//
+// Every request runs under a temporary X error handler and is synchronised
+// before it is restored, so a host that destroys its window before closing
+// the editor costs no more than a window that stops showing anything; Xlib's
+// default handler would end the host's process.
 #pragma once
 
 #include "gui_types.h"
@@ -26,16 +31,20 @@ public:
     GuiX11Window(const GuiX11Window&) = delete;
     GuiX11Window& operator=(const GuiX11Window&) = delete;
 
-    // The next pending event, if any; never blocks.
-    bool nextEvent(GuiWindowEvent& event);
-    // Copies the rectangle of the image into the window.
-    void present(cairo_surface_t* image, const CRect& rect);
+    // Fills events with pending events, at most max; never blocks. The
+    // number delivered.
+    int pollEvents(GuiWindowEvent* events, int max);
+    // Copies the rectangles of the image into the window.
+    void present(cairo_surface_t* image, const CRect* rects, int count);
+    // False once the window is gone or the server refused a request.
+    bool isUsable() const { return usable; }
     // The child window's XID.
     unsigned long getWindowId() const { return window; }
 
 private:
     GuiX11Window() = default;
 
+    bool translate(const union _XEvent& x, GuiWindowEvent& event);
     void putPixels(cairo_surface_t* image, const CRect& rect);
     void paintThroughCairo(cairo_surface_t* image, const CRect& rect);
 
@@ -46,6 +55,7 @@ private:
     int depth = 0;
     // True when the window takes the image's 0x00RRGGBB pixels as they are.
     bool directPixels = false;
+    bool usable = true;
     // Used only for other visuals.
     cairo_surface_t* surface = nullptr;
 };

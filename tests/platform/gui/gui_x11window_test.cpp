@@ -121,6 +121,24 @@ TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
     delete frame;
 }
 
+TEST_F(X11WindowTest, HostWindowDestroyedBeforeTheFrameIsSurvived)
+{
+    CFrame* frame = new CFrame(CRect(0, 0, 60, 40), asSystemWindow(parent), nullptr);
+    ASSERT_TRUE(frame->isWindowOpen());
+    frame->addView(new CMovieButton(CRect(0, 0, 20, 20), nullptr, 1, nullptr));
+    frame->idle();
+    XDestroyWindow(host, parent);
+    XSync(host, False);
+    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+    EXPECT_TRUE(eventually([&] {
+        frame->invalidRect(CRect(0, 0, 60, 40));
+        frame->idle();
+        return !frame->isWindowOpen();
+    }));
+    frame->draw();
+    delete frame;
+}
+
 TEST_F(X11WindowTest, ParentThatIsNoWindowLeavesTheFrameOffscreen)
 {
     CFrame frame(CRect(0, 0, 40, 40), asSystemWindow(0x3fffff0), nullptr);
