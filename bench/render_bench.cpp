@@ -1,7 +1,7 @@
 // The whole plug-in as a host runs it, loaded through its VST entry: the
 // real-time factor ("x_realtime": seconds of audio per second of CPU) of
-// every factory program and of the heaviest setting over block sizes and
-// rates, the cost of silence after a loud signal against a loud signal, and
+// every factory program, of each engine on all bands, and of the heaviest
+// setting over block sizes and rates, the cost of silence after a loud signal against a loud signal, and
 // of parameters automated every block against parameters left alone.
 #include <benchmark/benchmark.h>
 
@@ -132,6 +132,29 @@ void FactoryProgram(benchmark::State& state)
     rig.report(state);
 }
 BENCHMARK(FactoryProgram)->DenseRange(0, kFactoryPrograms - 1);
+
+// Argument: the engine type (0 Thru .. 7 RingMod) on all three bands, knobs
+// up, Multi: which engine costs most.
+void Engine(benchmark::State& state)
+{
+    Rig rig(44100.0f, 512);
+    if (!rig.ready()) {
+        state.SkipWithError("plug-in did not load");
+        return;
+    }
+    float type = static_cast<float>(state.range(0)) / 7.0f;
+    for (VstInt32 band : {kHiType, kMidType, kLoType})
+        rig.effect().setParameter(band, type);
+    for (VstInt32 knob : {kHiKnob1, kMidKnob1, kLoKnob1})
+        for (VstInt32 k = 0; k < 3; ++k)
+            rig.effect().setParameter(knob + k, 0.8f);
+    rig.apply();
+    state.SetLabel(rig.effect().parameterDisplay(kHiType));
+    for (auto _ : state)
+        rig.loud();
+    rig.report(state);
+}
+BENCHMARK(Engine)->DenseRange(0, 7);
 
 // Arguments: mode (0 Multi, 1 Series), block size, sample rate.
 void Heaviest(benchmark::State& state)

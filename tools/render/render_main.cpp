@@ -245,7 +245,7 @@ int renderDemo(const RenderOptions& options)
 int list(const RenderOptions& options)
 {
     std::string error;
-    auto rack = prepareRack(options, 2, kListingRate, error);
+    auto rack = prepareRack(options, 1, kListingRate, error);  // one instance even of a mono plug-in
     if (!rack)
         return fail(error);
     if (options.listPrograms)
@@ -354,5 +354,6 @@ int main(int argc, char** argv)
     }
     signal(SIGINT, removePendingOutput);
     signal(SIGTERM, removePendingOutput);
+    signal(SIGHUP, removePendingOutput);
     return run(options);
 }
