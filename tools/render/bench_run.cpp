@@ -28,6 +28,8 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
+double factorOf(double audioSeconds, double seconds) { return seconds > 0.0 ? audioSeconds / seconds : 0.0; }
+
 }  // namespace
 
 void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<float>>& planar,
@@ -48,18 +50,19 @@ void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<fl
     for (int round = 0; round < setup.rounds; ++round)
         for (BenchEntry& entry : entries)
             entry.seconds.push_back(timeProcessing(*entry.rack, planar, setup.blockSize));
-    double leadFactor = 0.0;
+    double leadTypical = 0.0, leadBest = 0.0;
     for (size_t i = 0; i < entries.size(); ++i) {
         BenchEntry& entry = entries[i];
-        double typical = median(entry.seconds);
-        double best = *std::min_element(entry.seconds.begin(), entry.seconds.end());
-        double factor = typical > 0.0 ? audioSeconds / typical : 0.0;
-        if (i == 0)
-            leadFactor = factor;
-        printf("  %-36s %9.1fx real time (median of %d; best %.1fx)", entry.label.c_str(), factor, setup.rounds,
-               best > 0.0 ? audioSeconds / best : 0.0);
-        if (i > 0 && factor > 0.0)
-            printf("; the first is %.2f times as fast", leadFactor / factor);
+        double typical = factorOf(audioSeconds, median(entry.seconds));
+        double best = factorOf(audioSeconds, *std::min_element(entry.seconds.begin(), entry.seconds.end()));
+        if (i == 0) {
+            leadTypical = typical;
+            leadBest = best;
+        }
+        printf("  %-36s %9.1fx real time (median of %d; best %.1fx)", entry.label.c_str(), typical, setup.rounds, best);
+        if (i > 0 && typical > 0.0 && best > 0.0)
+            printf("; the first is %.2f times as fast (best against best %.2f)", leadTypical / typical,
+                   leadBest / best);
         printf("\n");
     }
 }

@@ -307,7 +307,10 @@ int bench(const RenderOptions& options)
     auto lead = prepareRack(options, channels, setup.sampleRate, error);
     if (!lead)
         return fail(error);
-    entries.push_back({rackLabel(*lead, true), std::move(lead), {}});
+    std::string label = rackLabel(*lead, true);
+    if (!options.settings.empty())
+        label += " + " + std::to_string(options.settings.size()) + (options.settings.size() == 1 ? " setting" : " settings");
+    entries.push_back({label, std::move(lead), {}});
     for (const std::string& path : options.against) {
         auto other = PluginRack::open(path, channels, setup.sampleRate, options.blockSize, error);
         if (!other)
