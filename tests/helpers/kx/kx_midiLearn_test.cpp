@@ -316,6 +316,28 @@ TEST_F(MidiLearnTest, BindingsFromAnEarlierFileAreLoadedAndLearningSavesThem)
     EXPECT_EQ(readWholeFile(temp.mapFile(kName)), "25 1\n21 74\n");
 }
 
+// No usable settings folder: the save fails, the binding works on in memory.
+TEST_F(MidiLearnTest, FailedSaveKeepsTheBindingInForce)
+{
+    TempConfigHome temp;
+    temp.configHome.unset();
+    temp.home.unset();
+    constexpr const char* kName = "Tressmor MIDI Assignments.txt";
+    std::vector<SetCall> sets;
+    int saveResult = 0;
+    kx_midiLearn learn(kParameterCount,
+                       {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
+                        [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kName, m); },
+                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }});
+    EXPECT_NE(learn.loadBindings(), 0);
+    learn.handleSpecialClick(kCompressor);
+    learn.midiController(1, 0, 0);
+    learn.midiController(1, 0, 0);
+    EXPECT_NE(saveResult, 0);
+    learn.midiController(1, 127, 0);
+    EXPECT_EQ(sets, (std::vector<SetCall>{{kCompressor, 1.0f}}));
+}
+
 // ------------------------------------------------------------ threads
 
 // Holds the editor thread inside its next highlight call, with the guard taken.
