@@ -35,7 +35,12 @@ void fillFactoryPrograms(TressmorProgram (&programs)[kNumPrograms])
 //   Hi X-over, Lo X-over, Hi/Mid/Lo Band Gain, Hi/Mid/Lo Band Active, Mode,
 //   Hi Knob 1-3, Hi Engine Type,  Mid Knob 1-3, Mid Engine Type,  Lo Knob 1-3, Lo Engine Type,
 //   Filter Frequency, Filter Resonance, Input Level, Output Level, Compressor.
-// The levels are balanced so that a typical mix comes out about as loud as it went in.
+// Output Level is what balances a row: it is set from renders of typical material
+// (about -18 dBFS RMS) through the effect, so that every program comes out about
+// as loud as the two Init programs do, some 2 dB below its input. The levels test
+// of the programs checks this and says how to rebalance a changed row.
+// Resonance stays at 0.3 or below when the cutoff is near the top of its range,
+// where more makes the filter ring on its own.
 const TressmorProgram kPresetData[kNumPrograms] = {
     // 0: Every band passes untouched: the starting point for a Multi program.
     {"Multi Init",
