@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Formats,
 TEST_F(RenderTool, ControlChangesArriveAtTheirSampleAsWhenDrivenDirectly)
 {
     // Filter Frequency (21) on controller 74, in this test's own config folder.
-    std::filesystem::create_directories(folder.path("config/Brackwater"));
+    std::error_code made;
+    std::filesystem::create_directories(folder.path("config/Brackwater"), made);
+    ASSERT_FALSE(made) << made.message();
     std::ofstream(folder.path("config/Brackwater/Tressmor MIDI Assignments.txt")) << "21 74\n";
     Planar signal = testSignal(2, 44100.0f, 0.5);
     ASSERT_TRUE(writeSound(in(), signal, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
