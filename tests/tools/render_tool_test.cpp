@@ -220,8 +220,9 @@ TEST_P(TypedValues, SetTheParameterTheyName)
     ToolRun run = tool({"--set", c.setting, "--list-params"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Listed listed = listedParameter(run.out, c.index);
-    if (c.shows[0] != '\0')
+    if (c.shows[0] != '\0') {
         EXPECT_EQ(listed.shown, c.shows) << run.out;
+    }
     // Where the plug-in reads the text itself, the tool must land on its value.
     std::string text = c.setting;
     std::string value = text.substr(text.find('=') + 1);
