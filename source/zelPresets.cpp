@@ -142,7 +142,7 @@ const TressmorProgram kPresetData[kNumPrograms] = {
      {0.5, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 0,
       0.1, 0, 0, kSaturate,  0.1, 0, 0, kSaturate,  0.1, 0, 0, kSaturate,
       0.88, 0.4, 0.6, 0.348, 0}},
-    // 20
+    // 20: Fuzz flat out on every band into a strongly resonant low-pass, limited hard.
     {"Superfuzz Bigmuff",
      {0.52, 0.275, 0.36, 1, 0.335, 1, 1, 1, 0,
       1, 1, 1, kFuzz,  1, 1, 0, kFuzz,  1, 1, 0.965, kFuzz,
@@ -162,7 +162,7 @@ const TressmorProgram kPresetData[kNumPrograms] = {
      {0.45, 0.6, 0.45, 0.5, 0.8, 1, 1, 1, 0,
       0, 0, 0, kThru,  0, 0, 0, kThru,  0, 0, 0, kSaturate,
       0.75, 0.3, 0.55, 0.459, 0.5}},
-    // 24
+    // 24: Every band passes untouched, as a chain: the starting point for a Series program.
     {"Series Init",
      {0.5, 0.5, 0.715, 0.735, 0.725, 1, 1, 1, 1,
       0, 0, 0, kThru,  0, 0, 0, kThru,  0, 0, 0, kThru,
@@ -222,7 +222,7 @@ const TressmorProgram kPresetData[kNumPrograms] = {
      {0.5, 0.45, 0.6, 0.65, 0.9, 1, 1, 1, 1,
       0, 0, 0, kThru,  0.2, 0, 0, kSaturate,  0.8, 0.05, 0.5, kRingMod,
       0.6, 0.3, 0.6, 0.411, 0.5}},
-    // 36
+    // 36: Saturation at full drive three times in a row, limited hard.
     {"Series - Supersat",
      {0.5, 0.5, 1, 1, 1, 1, 1, 1, 1,
       1, 0, 0, kSaturate,  1, 0, 0, kSaturate,  1, 0, 0, kSaturate,
