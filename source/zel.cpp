@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MIDIMapFile.h"
 #include "mvrmain.h"
 
 namespace {
@@ -79,9 +80,18 @@ inline void keepPeak(float& peak, float x)
 
 }  // namespace
 
+const char* const kMIDIMapFilename = "Tressmor MIDI Assignments.txt";
+
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Tressmor(audioMaster); }
 
-Tressmor::Tressmor(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
+Tressmor::Tressmor(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
+      midiLearn(kNumParams, kx_midiLearn::Callbacks{
+                                [this](int index, float value) { setParameter(index, value); },
+                                nullptr,
+                                [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
+                                [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
+                            })
 {
     setNumInputs(2);
     setNumOutputs(2);
@@ -122,6 +132,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 
     compressor.setRelease(kCompMorphValues0[kMorphRelease]);
     compressor.setRatio(kCompMorphValues0[kMorphRatio]);
     compressor.setOutputGain(kCompMorphValues0[kMorphOutputGain]);
+
+    // A missing or unreadable map file leaves the bindings empty.
+    midiLearn.loadBindings();
 
     controlCounter = 0;
     loPeak = midPeak = hiPeak = 0.0f;
@@ -267,6 +280,31 @@ void Tressmor::updateBandGainTarget(int band)
     kxsp_smoother* smoothers[kNumBands] = {&loGainSmoother, &midGainSmoother, &hiGainSmoother};
     smoothers[band]->setInput(bandGainTarget(band));
 }
+
+// ---------------------------------------------------------------- MIDI
+
+VstInt32 Tressmor::processEvents(VstEvents* events)
+{
+    if (events == nullptr)
+        return 1;
+    // Hosts allocate the list with as many pointers as numEvents says.
+    VstEvent* const* list = events->events;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        midiLearn.midiMessage(midi->midiData, midi->deltaFrames);
+    }
+    return 1;
+}
+
+void Tressmor::midiController(int8_t controller, int8_t value, int sampleOffset)
+{
+    midiLearn.midiController(controller, value, sampleOffset);
+}
+
+void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
 
 // ---------------------------------------------------------------- engine slots
 

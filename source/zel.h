@@ -14,6 +14,7 @@
 #include "kxsp_dynamics.h"
 #include "kxsp_filters.h"
 #include "kxsp_filters_crossover.h"
+#include "kx_midiLearn.h"
 #include "kxsp_smoothers.h"
 #include "mvrmodulators.h"
 #include "zelDistort.h"
@@ -47,6 +48,7 @@ public:
     void getParameterName(VstInt32 index, char* text) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool string2parameter(VstInt32 index, char* text) override;
+    VstInt32 processEvents(VstEvents* events) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -54,6 +56,10 @@ public:
     VstInt32 canDo(char* text) override;
 
     void initPresets();
+
+    // MIDI learn: a learn click from the editor, and one control change.
+    void handleSpecialClick(int index);
+    void midiController(int8_t controller, int8_t value, int sampleOffset);
     void getMeterValues(float& hi, float& mid, float& lo);
 
     // Band engine slots.
@@ -97,4 +103,9 @@ private:
     int numInputsConnected = 2;
     int numOutputsConnected = 2;
     int controlCounter = 0;
+    // The controller bindings with the learn state; shared with the editor thread.
+    kx_midiLearn midiLearn;
 };
+
+// The map file all instances share, in the user's settings folder.
+extern const char* const kMIDIMapFilename;
