@@ -1,0 +1,169 @@
+// zelEditor: the effect's editor window. One control per parameter on the
+// background picture, three band meters, nine labels naming the engine knobs
+// of each band's engine (dimmed when the engine does not use the knob), and
+// an area that shows the information picture. Every view comes from the
+// layout table (zelEditorLayout.h); the window and its views exist only
+// between open and close.
+//
+// What the editor needs of the effect beyond the VST base class is the small
+// zelEditorClient interface, so that this layer does not know the effect's
+// class.
+//
+// Threads. open, close, idle, draw and all mouse handling run on the host's
+// user-interface thread: the thread that last called open or idle. The effect
+// also calls setParameter and highlightControl from whatever thread changed a
+// parameter, often the audio thread for MIDI. Such a call from another thread
+// only stores the value (or the highlight request) in an atomic mailbox, with
+// no lock and no allocation; the next idle applies it. A call on the
+// user-interface thread first applies anything waiting, then takes effect at
+// once, so a new engine relabels its knobs immediately and the order of the
+// requests is kept.
+#pragma once
+
+#include "gui.h"
+#include "kxcontrols.h"
+#include "zelEditorLayout.h"
+#include "zelParameterManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <thread>
+
+class AudioEffectX;
+class CKXVMeter;
+class zelHighlightFrame;
+
+// What the editor asks of the effect, besides AudioEffect's parameters.
+class zelEditorClient {
+public:
+    virtual ~zelEditorClient() = default;
+    // The name of engine knob index (9..11, 13..15, 17..19) for its band's
+    // current engine, into a buffer of at least 30 bytes.
+    virtual void getKnobName(int index, char* text) = 0;
+    virtual bool isKnobEnabled(int index) = 0;
+    // The three band levels, normally 0..1 but not limited.
+    virtual void getMeterValues(float& hi, float& mid, float& lo) = 0;
+    // A command-shift click on the control of parameter index: start, cancel
+    // or move MIDI learn.
+    virtual void handleSpecialClick(int index) = 0;
+};
+
+constexpr CColor kColorDialOutline = {255, 0, 0, 175};
+constexpr CColor kColorDialFill = {255, 0, 0, 90};
+constexpr CColor kColorDialOutlineDisabled = {255, 0, 0, 80};
+constexpr CColor kColorDialFillDisabled = {255, 0, 0, 25};
+constexpr CColor kColorNoColor = {0, 0, 0, 0};
+constexpr CColor kColorMeter = {255, 0, 0, 90};
+
+constexpr unsigned char kLabelAlphaEnabled = 175;
+constexpr unsigned char kLabelAlphaDisabled = 80;
+
+// Parameter changes and a highlight request handed from another thread to the
+// user-interface thread. Any number of threads may post; only the
+// user-interface thread takes. The latest value of a parameter wins, and so
+// does the latest highlight request: an "on" replaces any marking and an
+// "off" clears it, so only the last one matters.
+class zelEditorMailbox {
+public:
+    static constexpr int kSlots = kZelParameterCount;
+
+    void postParameter(int index, float value);
+    void postHighlight(long tag, bool on);
+    // Hands every waiting parameter change to apply(index, value) in index
+    // order, then the highlight request to highlight(tag, on).
+    template <class ApplyParameter, class ApplyHighlight>
+    void take(ApplyParameter&& apply, ApplyHighlight&& highlight);
+    void clear();
+    bool isEmpty() const;
+
+private:
+    static constexpr uint64_t kHighlightPosted = uint64_t(1) << 63;
+    static constexpr uint64_t kHighlightOn = uint64_t(1) << 62;
+
+    std::atomic<float> values[kSlots] = {};
+    std::atomic<uint32_t> waiting{0};
+    std::atomic<uint64_t> highlight{0};
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
+                      std::atomic<uint64_t>::is_always_lock_free,
+                  "the mailbox must not lock");
+    static_assert(kSlots <= 32, "one bit per parameter");
+};
+
+class zelEditor : public AEffGUIEditor, public CControlListener {
+public:
+    // client may be null: the labels then stay empty, the knobs enabled and
+    // the meters at rest.
+    zelEditor(AudioEffect* effect, zelEditorClient* client);
+    ~zelEditor() override;
+
+    // With an X11 window id: a child window in it; false (and nothing left
+    // open) when the display or the window cannot be reached. With null: an
+    // offscreen editor that draws only into its frame's image (tests, tools).
+    bool open(void* window) override;
+    void close() override;
+    void idle() override;
+    void draw(ERect* rect) override;
+    void setParameter(VstInt32 index, float value) override;
+    void beginEdit(long index) override;
+    void endEdit(long index) override;
+
+    void valueChanged(CControl* control) override;
+    virtual void valueChanged(long index, float value);
+    long controlModifierClicked(CControl* control, long button) override;
+
+    void highlightControl(long tag, bool on);
+    void updateKnobAppearance(int param);
+    void updateKnobsForEngine(int band);
+
+    zelHighlightFrame* getHighlightFrame() const;
+    CKXTextDisplay* getTextDisplay(long tag) const;
+    CKXVMeter* getMeter(int band) const;
+    CSplashScreen* getSplash() const { return splash; }
+    bool isUserInterfaceThread() const;
+
+    // The first engine-knob parameter of each band (0 Lo, 1 Mid, 2 Hi).
+    static constexpr int knobTags[3] = {kParamLoKnob1, kParamMidKnob1, kParamHiKnob1};
+
+private:
+    void noteUserInterfaceThread();
+    void applyWaiting();
+    void applyParameter(int index, float value);
+    void applyHighlight(long tag, bool on);
+    void updateMeters();
+    CView* createView(const zelLayoutEntry& entry, CBitmap* bitmap);
+    void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
+    CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);
+
+    zelEditorClient* client = nullptr;
+    CBitmap* background = nullptr;
+    CVudezizoResource* font = nullptr;
+    CSplashScreen* splash = nullptr;
+    CKXVMeter* hiMeter = nullptr;
+    CKXVMeter* midMeter = nullptr;
+    CKXVMeter* loMeter = nullptr;
+    std::map<long, CKXTextDisplay*> textDisplays;
+
+    zelEditorMailbox mailbox;
+    std::atomic<std::thread::id> userInterfaceThread{};
+};
+
+// The editor for an effect that implements zelEditorClient (else one without
+// a client); it registers itself with the effect, which owns it from then on.
+AEffGUIEditor* createEditor(AudioEffectX* effect);
+
+template <class ApplyParameter, class ApplyHighlight>
+void zelEditorMailbox::take(ApplyParameter&& apply, ApplyHighlight&& applyHighlight)
+{
+    // The acquire pairs with the posting thread's release, so each value read
+    // here is at least as new as the bit that announced it.
+    uint32_t bits = waiting.exchange(0, std::memory_order_acquire);
+    for (int index = 0; bits != 0; ++index, bits >>= 1) {
+        if (bits & 1u)
+            apply(index, values[index].load(std::memory_order_relaxed));
+    }
+    uint64_t request = highlight.exchange(0, std::memory_order_acquire);
+    if (request & kHighlightPosted)
+        applyHighlight(static_cast<long>(static_cast<int32_t>(request & 0xFFFFFFFFu)),
+                       (request & kHighlightOn) != 0);
+}

@@ -1,0 +1,22 @@
+#include "zelHighlightFrame.h"
+
+#include "zelEditor.h"
+
+zelHighlightFrame::zelHighlightFrame(const CRect& size, void* systemWindow, zelEditor* editor)
+    : CHighlightFrame(size, systemWindow, editor), zEditor(editor)
+{
+}
+
+zelHighlightFrame::~zelHighlightFrame() = default;
+
+void zelHighlightFrame::beginEdit(long index)
+{
+    if (zEditor != nullptr)
+        zEditor->beginEdit(index);
+}
+
+void zelHighlightFrame::endEdit(long index)
+{
+    if (zEditor != nullptr)
+        zEditor->endEdit(index);
+}
