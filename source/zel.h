@@ -10,6 +10,8 @@
 // the audio path takes a lock or allocates.
 #pragma once
 
+#include <array>
+
 #include "audioeffectx.h"
 #include "kxsp_dynamics.h"
 #include "kxsp_filters.h"
@@ -73,6 +75,7 @@ public:
     zelDistortEngine* getCurrentEngine(int band, int channel) const { return curEngine[band][channel]; }
 
 private:
+    void initSignalPath();
     void controlStep(int channels);
     void recoverNonFiniteState(int channels);
     template <bool kSeries, int kChannels>
@@ -92,6 +95,7 @@ private:
     zelDistortEngine* engines[kNumEngineTypes][kNumBands][kNumChannels] = {};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
+    static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
     kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother,
         filterFreqSmoother, compressorSmoother, loXoverSmoother, hiXoverSmoother;
     float loGain = 0.0f, midGain = 0.0f, hiGain = 0.0f, inputGain = 0.0f, outputGain = 0.0f;

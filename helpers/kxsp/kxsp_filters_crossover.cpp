@@ -2,6 +2,8 @@
 
 void kxsp_filter_crossover_lr_4::setAudioSamplingRate(float rate)
 {
+    // Owners compare with the crossover's own rate to skip needless retuning.
+    kxsp_block::setAudioSamplingRate(rate);
     lowA.kxsp_filter::setAudioSamplingRate(rate);
     lowB.kxsp_filter::setAudioSamplingRate(rate);
     highA.kxsp_filter::setAudioSamplingRate(rate);

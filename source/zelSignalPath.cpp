@@ -1,0 +1,265 @@
+#include "zel.h"
+
+#include <cmath>
+
+#include "mvrmain.h"
+
+// The audio path of the effect: the control step every 32 samples, the
+// per-sample path in "Multi" and "Series", the sample-rate change, suspend
+// and the meters.
+
+namespace {
+
+// Compressor settings at amount 0 and 1: input gain (dB), threshold (dB),
+// attack (s), release (s), ratio, output gain (dB).
+constexpr float kCompMorphValues0[6] = {0.0f, 0.0f, 0.0005f, 0.05f, 1000.0f, 0.0f};
+constexpr float kCompMorphValues1[6] = {10.0f, -30.0f, 0.0005f, 0.05f, 1000.0f, 18.0f};
+enum CompMorphSlot { kMorphInputGain, kMorphThreshold, kMorphAttack, kMorphRelease, kMorphRatio, kMorphOutputGain };
+
+float morph(int slot, float amount)
+{
+    return amount * kCompMorphValues1[slot] + (1.0f - amount) * kCompMorphValues0[slot];
+}
+
+constexpr float kMeterRiseTime = 3.125e-7f;
+constexpr float kMeterFallTime = 0.003125f;
+
+// A non-finite sample must never reach the host: NaN becomes silence.
+inline float clipUnit(float x)
+{
+    if (x < -1.0f)
+        return -1.0f;
+    if (x > 1.0f)
+        return 1.0f;
+    return x == x ? x : 0.0f;
+}
+
+inline void keepPeak(float& peak, float x)
+{
+    float magnitude = fabsf(x);
+    if (magnitude > peak)
+        peak = magnitude;
+}
+
+}  // namespace
+
+// The nine smoothers, in declaration order.
+const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {
+    &Tressmor::inputSmoother,      &Tressmor::outputSmoother,  &Tressmor::loGainSmoother,
+    &Tressmor::midGainSmoother,    &Tressmor::hiGainSmoother,  &Tressmor::filterFreqSmoother,
+    &Tressmor::compressorSmoother, &Tressmor::loXoverSmoother, &Tressmor::hiXoverSmoother,
+};
+
+// The smoothers glide once per control step; the output level and the
+// compressor amount move more slowly than the rest. The meter followers rise
+// at once and fall with a 100 ms time constant in real time.
+void Tressmor::initSignalPath()
+{
+    for (kxsp_smoother Tressmor::*member : kSmoothers) {
+        kxsp_smoother* smoother = &(this->*member);
+        smoother->setDownsamplingRatio(kControlInterval);
+        smoother->recalculate();
+    }
+    for (kxsp_smoother* smoother : {&outputSmoother, &compressorSmoother}) {
+        smoother->setTimeConstant(0.01f);
+        smoother->recalculate();
+    }
+
+    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter}) {
+        mod_lag_init(meter);
+        mod_lag_set_attr(meter, kModLagRiseTime, kMeterRiseTime);
+        mod_lag_set_attr(meter, kModLagFallTime, kMeterFallTime);
+    }
+
+    compressor.setInputGain(kCompMorphValues0[kMorphInputGain]);
+    compressor.setThreshold(kCompMorphValues0[kMorphThreshold]);
+    compressor.setAttack(kCompMorphValues0[kMorphAttack]);
+    compressor.setRelease(kCompMorphValues0[kMorphRelease]);
+    compressor.setRatio(kCompMorphValues0[kMorphRatio]);
+    compressor.setOutputGain(kCompMorphValues0[kMorphOutputGain]);
+}
+
+// ---------------------------------------------------------------- signal path
+
+void Tressmor::setSampleRate(float rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0f)
+        return;
+    AudioEffectX::setSampleRate(rate);
+    bool ownObjectsChange = rate != loCrossover[0].getAudioSamplingRate();
+    // The library rate is shared by every instance: another one may have moved it.
+    bool sharedRateChanges = rate != gAudioSamplingRate;
+    if (!ownObjectsChange && !sharedRateChanges)
+        return;
+    mvr_set_attr(kMvrAttrSamplingRate, rate);
+    if (ownObjectsChange) {
+        for (int channel = 0; channel < kNumChannels; ++channel) {
+            hiCrossover[channel].setAudioSamplingRate(rate);
+            loCrossover[channel].setAudioSamplingRate(rate);
+        }
+        for (auto& type : engines)
+            for (auto& band : type)
+                for (zelDistortEngine* engine : band)
+                    engine->setAudioSamplingRate(rate);
+        filter[0].setAudioSamplingRate(rate);
+        filter[1].setAudioSamplingRate(rate);
+        compressor.setAudioSamplingRate(rate);
+        for (kxsp_smoother Tressmor::*member : kSmoothers)
+            (this->*member).setAudioSamplingRate(rate);
+    } else {
+        // Only what reads the shared rate needs it again.
+        for (auto& band : engines[kEngineRingMod])
+            for (zelDistortEngine* engine : band)
+                engine->setAudioSamplingRate(rate);
+    }
+    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter})
+        mod_lag_update_sampling_rate(meter);
+}
+
+void Tressmor::suspend()
+{
+    filter[0].clear();
+    filter[1].clear();
+    compressor.clear();
+    setAllSmoothersToTargets();
+    loPeak = midPeak = hiPeak = 0.0f;
+}
+
+void Tressmor::setAllSmoothersToTargets()
+{
+    inputSmoother.setOutput(paramManager->getDSPValue(kParamInputLevel));
+    outputSmoother.setOutput(paramManager->getDSPValue(kParamOutputLevel));
+    loGainSmoother.setOutput(paramManager->getDSPValue(kParamLoGain) * paramManager->getDSPValue(kParamLoActive));
+    midGainSmoother.setOutput(paramManager->getDSPValue(kParamMidGain) * paramManager->getDSPValue(kParamMidActive));
+    hiGainSmoother.setOutput(paramManager->getDSPValue(kParamHiGain) * paramManager->getDSPValue(kParamHiActive));
+    filterFreqSmoother.setOutput(paramManager->getDSPValue(kParamFilterFrequency));
+    compressorSmoother.setOutput(paramManager->getDSPValue(kParamCompressor));
+    loXoverSmoother.setOutput(paramManager->getDSPValue(kParamLoXoverFreq));
+    hiXoverSmoother.setOutput(paramManager->getDSPValue(kParamHiXoverFreq));
+}
+
+void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
+{
+    hi = mod_lag_get_output(&hiMeter);
+    mid = mod_lag_get_output(&midMeter);
+    lo = mod_lag_get_output(&loMeter);
+    if (static_cast<int>(paramManager->getNaturalValue(kParamMode)) != 1) {
+        hi *= hiGain;
+        mid *= midGain;
+        lo *= loGain;
+    }
+}
+
+// A NaN or infinity in the input would stay in the filters' feedback for
+// good; checking the state here, once per control step, costs finite input
+// nothing per sample.
+void Tressmor::recoverNonFiniteState(int channels)
+{
+    for (int channel = 0; channel < channels; ++channel) {
+        if (!loCrossover[channel].isStateFinite())
+            loCrossover[channel].resetState();
+        if (!hiCrossover[channel].isStateFinite())
+            hiCrossover[channel].resetState();
+        if (!filter[channel].isStateFinite())
+            filter[channel].clear();
+    }
+    if (!compressor.isStateFinite())
+        compressor.clear();
+    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter})
+        if (!std::isfinite(mod_lag_get_output(meter)))
+            mod_lag_clear(meter);
+}
+
+void Tressmor::controlStep(int channels)
+{
+    recoverNonFiniteState(channels);
+    float hiXover = hiXoverSmoother.process();
+    float loXover = loXoverSmoother.process();
+    for (int channel = 0; channel < channels; ++channel)
+        hiCrossover[channel].setFrequency(hiXover);
+    for (int channel = 0; channel < channels; ++channel)
+        loCrossover[channel].setFrequency(loXover);
+
+    hiGain = hiGainSmoother.process();
+    loGain = loGainSmoother.process();
+    midGain = midGainSmoother.process();
+    inputGain = inputSmoother.process();
+    outputGain = outputSmoother.process();
+
+    filterFreq = filterFreqSmoother.process();
+    for (int channel = 0; channel < channels; ++channel)
+        filter[channel].setFrequency(filterFreq);
+
+    float amount = compressorSmoother.process();
+    compressor.setInputGain(morph(kMorphInputGain, amount));
+    compressor.setOutputGain(morph(kMorphOutputGain, amount));
+    compressor.setThreshold(morph(kMorphThreshold, amount));
+
+    mod_lag_dsp(&hiMeter, hiPeak);
+    mod_lag_dsp(&loMeter, loPeak);
+    mod_lag_dsp(&midMeter, midPeak);
+    hiPeak = loPeak = midPeak = 0.0f;
+}
+
+void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0)
+        return;
+    bool series = static_cast<int>(paramManager->getNaturalValue(kParamMode)) == 1;
+    if (numOutputsConnected == 2) {
+        float* channelInputs[2] = {inputs[0], numInputsConnected == 2 ? inputs[1] : inputs[0]};
+        if (series)
+            processBlock<true, 2>(channelInputs, outputs, sampleFrames);
+        else
+            processBlock<false, 2>(channelInputs, outputs, sampleFrames);
+    } else if (series) {
+        processBlock<true, 1>(inputs, outputs, sampleFrames);
+    } else {
+        processBlock<false, 1>(inputs, outputs, sampleFrames);
+    }
+}
+
+template <bool kSeries, int kChannels>
+void Tressmor::processBlock(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    for (VstInt32 i = 0; i < sampleFrames; ++i) {
+        if (controlCounter <= 0) {
+            controlStep(kChannels);
+            controlCounter = kControlInterval;
+        }
+        --controlCounter;
+
+        float filtered[kChannels];
+        for (int c = 0; c < kChannels; ++c) {
+            float x = inputs[c][i] * inputGain;
+            float rest, hi;
+            float lo = loCrossover[c].split(x, rest);
+            float mid = hiCrossover[c].split(rest, hi);
+            float y;
+            if constexpr (kSeries) {
+                float s = lo * loGain + mid * midGain + hi * hiGain;
+                float a = curEngine[kBandHi][c]->process(s);
+                float b = curEngine[kBandMid][c]->process(a);
+                y = curEngine[kBandLo][c]->process(b);
+                keepPeak(hiPeak, s);
+                keepPeak(midPeak, a);
+                keepPeak(loPeak, b);
+            } else {
+                keepPeak(loPeak, lo);
+                keepPeak(midPeak, mid);
+                keepPeak(hiPeak, hi);
+                y = (curEngine[kBandLo][c]->process(lo * loGain) + curEngine[kBandMid][c]->process(mid * midGain)) +
+                    curEngine[kBandHi][c]->process(hi * hiGain);
+            }
+            filtered[c] = filter[c].process(y);
+        }
+        if constexpr (kChannels == 2) {
+            float left, right;
+            compressor.processStereo(filtered[0], filtered[1], left, right);
+            outputs[0][i] = clipUnit(left * outputGain);
+            outputs[1][i] = clipUnit(right * outputGain);
+        } else {
+            outputs[0][i] = clipUnit(compressor.process(filtered[0]) * outputGain);
+        }
+    }
+}
