@@ -60,7 +60,10 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
       midiLearn(kNumParams, kx_midiLearn::Callbacks{
                                 [this](int index, float value) { setParameter(index, value); },
-                                nullptr,
+                                [this](int index, bool on) {
+                                    if (guiEditor != nullptr)
+                                        guiEditor->highlightControl(index, on);
+                                },
                                 [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
                                 [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
                             })
@@ -85,6 +88,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
     // A missing or unreadable map file leaves the bindings empty.
     midiLearn.loadBindings();
 
+    // Registers itself as this effect's editor, which tells the host there is one.
+    guiEditor = new zelEditor(this, this);
+
     controlCounter = 0;
     loPeak = midPeak = hiPeak = 0.0f;
     initPresets();
@@ -93,6 +99,11 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
 
 Tressmor::~Tressmor()
 {
+    // The editor reads the parameter set and the engines while it lives, so it
+    // goes first rather than after this object, in the base class.
+    setEditor(nullptr);
+    delete guiEditor;
+    guiEditor = nullptr;
     delete paramManager;
     for (auto& type : engines)
         for (auto& band : type)
@@ -170,6 +181,8 @@ void Tressmor::setParameter(VstInt32 index, float value)
         paramManager->setVSTvalue(index, value);
         applyToDsp(index, value);
     }
+    if (guiEditor != nullptr)
+        guiEditor->setParameter(index, value);
 }
 
 void Tressmor::applyToDsp(VstInt32 index, float value)

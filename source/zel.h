@@ -20,6 +20,7 @@
 #include "kxsp_smoothers.h"
 #include "mvrmodulators.h"
 #include "zelDistort.h"
+#include "zelEditor.h"
 #include "zelParameterManager.h"
 #include "zelPresets.h"
 
@@ -31,7 +32,7 @@ constexpr int kControlInterval = 32;
 enum TressmorBand { kBandLo = 0, kBandMid = 1, kBandHi = 2 };
 
 
-class Tressmor : public AudioEffectX {
+class Tressmor : public AudioEffectX, public zelEditorClient {
 public:
     explicit Tressmor(audioMasterCallback audioMaster);
     ~Tressmor() override;
@@ -60,18 +61,19 @@ public:
     void initPresets();
 
     // MIDI learn: a learn click from the editor, and one control change.
-    void handleSpecialClick(int index);
+    void handleSpecialClick(int index) override;
     void midiController(int8_t controller, int8_t value, int sampleOffset);
-    void getMeterValues(float& hi, float& mid, float& lo);
+    void getMeterValues(float& hi, float& mid, float& lo) override;
 
     // Band engine slots.
     void updateKnobs(zelDistortEngine* engine, int band);
-    void getKnobName(int index, char* text);
-    bool isKnobEnabled(int index);
+    void getKnobName(int index, char* text) override;
+    bool isKnobEnabled(int index) override;
 
     int getNumInputsConnected() const { return numInputsConnected; }
     int getNumOutputsConnected() const { return numOutputsConnected; }
     zelParameterManager* getParameterManager() { return paramManager; }
+    zelEditor* getGuiEditor() { return guiEditor; }
     zelDistortEngine* getCurrentEngine(int band, int channel) const { return curEngine[band][channel]; }
 
 private:
@@ -107,6 +109,8 @@ private:
     int numInputsConnected = 2;
     int numOutputsConnected = 2;
     int controlCounter = 0;
+    // The editor object; its window exists only while the host has it open.
+    zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
 };
