@@ -302,6 +302,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrivalCase{"engine_type", {}, {kMidType, kClip}, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
+struct ResonanceStep {
+    float first, then;
+};
+
+class ResonanceChange : public ::testing::TestWithParam<ResonanceStep> {};
+
+// Whatever came before, the filter ends up with the resonance set last.
+TEST_P(ResonanceChange, SoundsAsIfSetDirectly)
+{
+    const ResonanceStep& c = GetParam();
+    auto in = noise(0.3f, 4096, 21u);
+    Stereo stepped = renderSettled({{kFilterFreq, 0.6f}, {kFilterRes, c.first}, {kFilterRes, c.then}}, in);
+    Stereo direct = renderSettled({{kFilterFreq, 0.6f}, {kFilterRes, c.then}}, in);
+    EXPECT_EQ(stepped.left, direct.left);
+    EXPECT_EQ(stepped.right, direct.right);
+}
+
+// The first three pairs are those where the second value times 10.5 equals the
+// filter's stored scaled resonance of the first.
+INSTANTIATE_TEST_SUITE_P(Pairs, ResonanceChange,
+                         ::testing::Values(ResonanceStep{0.5f, 0.2f}, ResonanceStep{1.0f, 0.4f},
+                                           ResonanceStep{0.75f, 0.3f}, ResonanceStep{0.3f, 0.9f},
+                                           ResonanceStep{0.0f, 0.6f}, ResonanceStep{0.6f, 0.0f}),
+                         [](const auto& info) {
+                             return "from_" + std::to_string(int(info.param.first * 100)) + "_to_" +
+                                    std::to_string(int(info.param.then * 100));
+                         });
+
 TEST(SignalPath, ModeChangeTakesEffectAtTheNextCall)
 {
     auto changed = started(), twin = started();
