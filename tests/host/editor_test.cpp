@@ -1,0 +1,250 @@
+// The editor as a Linux host sees it, through the VST interface only: the
+// rectangle before any open and without a display, a child window inside the
+// host's own X window under a private Xvfb, a click that reaches the host as
+// bracketed automation, labels that follow, and nothing left behind on close.
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin_fixture.h"
+// Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
+#include "editor_x11_client.h"
+#include "gui_xvfb.h"
+
+namespace {
+
+constexpr int kWidth = 609;
+constexpr int kHeight = 334;
+constexpr VstInt32 kLoEngineType = 20;
+
+int openFileDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Keeps DISPLAY as it was around a test that changes it.
+class DisplayVariable {
+public:
+    DisplayVariable()
+    {
+        const char* value = std::getenv("DISPLAY");
+        had = value != nullptr;
+        if (had)
+            old = value;
+    }
+    ~DisplayVariable()
+    {
+        if (had)
+            setenv("DISPLAY", old.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    bool had = false;
+    std::string old;
+};
+
+bool hasEditor(VstPlugin& plugin)
+{
+    return (plugin.effect()->flags & effFlagsHasEditor) != 0;
+}
+
+ERect* editorRect(VstPlugin& plugin)
+{
+    ERect* rect = nullptr;
+    if (plugin.dispatch(effEditGetRect, 0, 0, &rect) == 0)
+        return nullptr;
+    return rect;
+}
+
+class HostEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plugin = loadTressmor();
+        ASSERT_NE(plugin, nullptr);
+        if (!hasEditor(*plugin))
+            GTEST_SKIP() << "the plug-in reports no editor (effFlagsHasEditor is not set)";
+    }
+    std::unique_ptr<VstPlugin> plugin;
+};
+
+TEST_F(HostEditorTest, TheRectangleAnswersBeforeOpenWithoutADisplayAndBeforeAnyRate)
+{
+    DisplayVariable keep;
+    unsetenv("DISPLAY");
+    ERect* rect = editorRect(*plugin);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, kHeight);
+    EXPECT_EQ(rect->right, kWidth);
+}
+
+TEST_F(HostEditorTest, OpenWithoutAReachableDisplayFailsCleanly)
+{
+    DisplayVariable keep;
+    int before = openFileDescriptors();
+    for (const char* display : {static_cast<const char*>(nullptr), ":97", "nohost.invalid:0"}) {
+        if (display == nullptr)
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display, 1);
+        void* someWindow = reinterpret_cast<void*>(uintptr_t(0x1200007));
+        EXPECT_EQ(plugin->dispatch(effEditOpen, 0, 0, someWindow), 0) << (display ? display : "unset");
+        plugin->dispatch(effEditIdle);
+        plugin->dispatch(effEditClose);
+        EXPECT_NE(editorRect(*plugin), nullptr);
+    }
+    EXPECT_EQ(openFileDescriptors(), before);
+    // The effect goes on working.
+    plugin->start();
+    plugin->setParameter(kLoEngineType, 1.0f);
+    EXPECT_EQ(plugin->getParameter(kLoEngineType), 1.0f);
+}
+
+// Under a private Xvfb: the host's window, the plug-in's child in it.
+class HostEditorWindowTest : public HostEditorTest {
+protected:
+    static void SetUpTestSuite() { server = new guitest::XvfbServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        HostEditorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!server->started())
+            GTEST_SKIP() << "Xvfb could not be started";
+        x11 = std::make_unique<editortest::X11Client>();
+        if (!x11->available())
+            GTEST_SKIP() << "no connection to the Xvfb display";
+        host = x11->makeHostWindow(kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        if (plugin != nullptr && x11 != nullptr)
+            plugin->dispatch(effEditClose);
+        x11.reset();
+    }
+
+    bool openEditor() { return plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)) == 1; }
+    Window child()
+    {
+        std::vector<Window> list = x11->children(host);
+        return list.size() == 1 ? list[0] : 0;
+    }
+    void idle(int times = 3)
+    {
+        for (int i = 0; i < times; ++i)
+            plugin->dispatch(effEditIdle);
+        x11->syncNow();
+    }
+    std::vector<uint32_t> loLabels() { return x11->pixels(child(), 296, 278, 103, 9); }
+
+    static guitest::XvfbServer* server;
+    std::unique_ptr<editortest::X11Client> x11;
+    Window host = 0;
+};
+
+guitest::XvfbServer* HostEditorWindowTest::server = nullptr;
+
+TEST_F(HostEditorWindowTest, OpensAsAChildOfTheHostsWindowAndShowsAtOnce)
+{
+    // No sample rate or block size yet.
+    ASSERT_TRUE(openEditor());
+    Window editor = child();
+    ASSERT_NE(editor, 0u);
+    int width = 0, height = 0;
+    ASSERT_TRUE(x11->windowSize(editor, width, height));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    // Drawn inside open, before the first idle: the title bar is not black.
+    std::vector<uint32_t> title = x11->pixels(editor, 0, 0, 100, 30);
+    ASSERT_FALSE(title.empty());
+    int lit = 0;
+    for (uint32_t p : title)
+        lit += p != 0 ? 1 : 0;
+    EXPECT_GT(lit, 1000);
+}
+
+TEST_F(HostEditorWindowTest, AClickOnASelectorCellReachesTheHostAsBracketedAutomation)
+{
+    plugin->start();
+    ASSERT_TRUE(openEditor());
+    idle();
+    std::vector<uint32_t> thruLabels = loLabels();
+    plugin->log() = HostCallLog();
+
+    // The Lo selector's "Fuzz" cell: column 0, row 1.
+    x11->click(child(), 237 + 13, 244 + 2 + 8 + 4);
+    idle();
+
+    const HostCallLog& log = plugin->log();
+    ASSERT_EQ(log.automations.size(), 1u);
+    EXPECT_EQ(log.automations[0].index, kLoEngineType);
+    EXPECT_EQ(log.automations[0].value, 1.0f / 7.0f);
+    EXPECT_EQ(plugin->getParameter(kLoEngineType), log.automations[0].value);
+    EXPECT_EQ(log.beginEdits, std::vector<VstInt32>{kLoEngineType});
+    EXPECT_EQ(log.endEdits, std::vector<VstInt32>{kLoEngineType});
+    std::vector<VstInt32> gesture;
+    for (VstInt32 opcode : log.opcodes) {
+        if (opcode == audioMasterBeginEdit || opcode == audioMasterAutomate || opcode == audioMasterEndEdit)
+            gesture.push_back(opcode);
+    }
+    EXPECT_EQ(gesture, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}));
+    EXPECT_EQ(plugin->parameterDisplay(kLoEngineType), "Fuzz");
+    // "-" became "AMT" under the first Lo knob.
+    EXPECT_NE(loLabels(), thruLabels);
+}
+
+TEST_F(HostEditorWindowTest, AHostChangeIsShownAfterOneIdleWithoutEchoingAutomation)
+{
+    plugin->start();
+    ASSERT_TRUE(openEditor());
+    idle();
+    std::vector<uint32_t> before = loLabels();
+    plugin->log() = HostCallLog();
+    plugin->setParameter(kLoEngineType, 6.0f / 7.0f); // Degrade: RATE, BITS, ERR
+    idle(1);
+    EXPECT_NE(loLabels(), before);
+    EXPECT_TRUE(plugin->log().automations.empty());
+    EXPECT_TRUE(plugin->log().beginEdits.empty());
+}
+
+TEST_F(HostEditorWindowTest, CloseGivesBackEverythingOpenTookOverTwentyCycles)
+{
+    plugin->start();
+    ASSERT_TRUE(openEditor());
+    idle();
+    plugin->dispatch(effEditClose);
+    x11->syncNow();
+    int descriptors = openFileDescriptors();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        ASSERT_TRUE(openEditor()) << cycle;
+        EXPECT_EQ(x11->children(host).size(), 1u);
+        idle(2);
+        plugin->dispatch(effEditClose);
+        x11->syncNow();
+        EXPECT_TRUE(x11->children(host).empty()) << cycle;
+    }
+    EXPECT_EQ(openFileDescriptors(), descriptors);
+    // Idle and close again with nothing open change nothing.
+    plugin->dispatch(effEditIdle);
+    plugin->dispatch(effEditClose);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// What a host does on X11 around a plug-in's editor, for host-level tests: a
+// connection to the display, a top-level window to give the plug-in, finding
+// the plug-in's child window, synthetic clicks into it and reading its
+// pixels back. libX11 is loaded at run time (the test programs do not link
+// it); available() is false when it or the display cannot be reached.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// Xlib's None clashes with a name of GoogleTest; nothing here needs it.
+#undef None
+
+#include <cstdint>
+#include <dlfcn.h>
+#include <vector>
+
+namespace editortest {
+
+class X11Client {
+public:
+    X11Client()
+    {
+        library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr || !bindAll())
+            return;
+        display = openDisplay(nullptr);
+    }
+    ~X11Client()
+    {
+        for (Window w : windows)
+            destroyWindow(display, w);
+        if (display != nullptr)
+            closeDisplay(display);
+        if (library != nullptr)
+            dlclose(library);
+    }
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    bool available() const { return display != nullptr; }
+
+    // A mapped top-level window of the given size, as a host makes for an editor.
+    Window makeHostWindow(int width, int height)
+    {
+        Window root = DefaultRootWindow(display);
+        Window w = createSimpleWindow(display, root, 0, 0, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 0, 0, 0);
+        windows.push_back(w);
+        mapWindow(display, w);
+        sync(display, False);
+        return w;
+    }
+
+    std::vector<Window> children(Window parent)
+    {
+        Window root = 0, parentOfParent = 0;
+        Window* list = nullptr;
+        unsigned count = 0;
+        std::vector<Window> result;
+        if (queryTree(display, parent, &root, &parentOfParent, &list, &count) != 0) {
+            result.assign(list, list + count);
+            if (list != nullptr)
+                xfree(list);
+        }
+        return result;
+    }
+
+    bool windowSize(Window w, int& width, int& height)
+    {
+        XWindowAttributes attributes;
+        if (getWindowAttributes(display, w, &attributes) == 0)
+            return false;
+        width = attributes.width;
+        height = attributes.height;
+        return true;
+    }
+
+    // A left click at (x, y) in the window, with modifier state (ShiftMask, ControlMask).
+    void click(Window w, int x, int y, unsigned modifiers = 0)
+    {
+        sendButton(w, ButtonPress, x, y, modifiers);
+        sendButton(w, ButtonRelease, x, y, modifiers | Button1Mask);
+        flush(display);
+    }
+
+    // The window's pixels in the rectangle as 0xRRGGBB, row by row; empty on failure.
+    std::vector<uint32_t> pixels(Window w, int x, int y, int width, int height)
+    {
+        sync(display, False);
+        XImage* image = getImage(display, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 AllPlanes, ZPixmap);
+        std::vector<uint32_t> result;
+        if (image == nullptr)
+            return result;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column)
+                result.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+        }
+        XDestroyImage(image);
+        return result;
+    }
+
+    void syncNow() { sync(display, False); }
+    Display* raw() const { return display; }
+
+private:
+    template <class F>
+    bool bind(F& function, const char* name)
+    {
+        function = reinterpret_cast<F>(dlsym(library, name));
+        return function != nullptr;
+    }
+    bool bindAll()
+    {
+        return bind(openDisplay, "XOpenDisplay") && bind(closeDisplay, "XCloseDisplay") &&
+               bind(createSimpleWindow, "XCreateSimpleWindow") && bind(mapWindow, "XMapWindow") &&
+               bind(destroyWindow, "XDestroyWindow") && bind(sync, "XSync") && bind(flush, "XFlush") &&
+               bind(queryTree, "XQueryTree") && bind(xfree, "XFree") && bind(sendEvent, "XSendEvent") &&
+               bind(getImage, "XGetImage") && bind(getWindowAttributes, "XGetWindowAttributes");
+    }
+    void sendButton(Window w, int type, int x, int y, unsigned state)
+    {
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = w;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.state = state;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        sendEvent(display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+
+    void* library = nullptr;
+    Display* display = nullptr;
+    std::vector<Window> windows;
+
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    Window (*createSimpleWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                 unsigned long) = nullptr;
+    int (*mapWindow)(Display*, Window) = nullptr;
+    int (*destroyWindow)(Display*, Window) = nullptr;
+    int (*sync)(Display*, Bool) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    Status (*queryTree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    int (*xfree)(void*) = nullptr;
+    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+};
+
+} // namespace editortest
