@@ -504,6 +504,8 @@ TEST(Suspend, SnapsEverySmootherToItsTarget)
     Stereo afterSilence = render(*settled, in);
 
     EXPECT_LT(rms(fromSilence.left, 0, 32), 0.1 * rms(direct.left, 0, 32));
+    // The first control step runs on the very first sample, so the glide has begun there.
+    EXPECT_NE(fromSilence.left[0], 0.0f);
     EXPECT_LT(maxDifference(direct.left, afterSilence.left), kOffsetTolerance);
     EXPECT_LT(maxDifference(direct.right, afterSilence.right), kOffsetTolerance);
 }
