@@ -134,9 +134,12 @@ void kxsp_filter_kx_moog::setFrequency(float hz)
 
 void kxsp_filter_kx_moog::setResonance(float r)
 {
-    if (r == resonance)
+    // The change test compares like with like: the scaled value. Comparing r
+    // with the stored s would ignore, for instance, 0.5 followed by 0.2.
+    const float s = r * 0.1f * 4.0f;
+    if (s == resonance)
         return;
-    resonance = r * 0.1f * 4.0f;
+    resonance = s;
     feedback = resonance * (1.0 - 0.15 * fc * fc);
 }
 

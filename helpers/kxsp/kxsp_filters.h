@@ -134,7 +134,7 @@ public:
     void clear() override;
     float process(float x) override { return step(x); }
     void setFrequency(float hz) override;
-    // Stores s = 0.4 r; the change test compares r with the stored s.
+    // Stores s = 0.4 r; an r giving the stored s again changes nothing.
     void setResonance(float r) override;
     // r = 10.5 x: x in 0..1 gives s in 0..4.2.
     void setResonanceNormalized(float x) override;

@@ -16,9 +16,9 @@
 namespace idx {
 enum : int {
     kLoGain = 4, kMidGain = 3, kLoActive = 7, kMode = 8,
-    kHiKnob1 = 9, kHiKnob2 = 10, kHiKnob3 = 11, kHiType = 12,
-    kMidKnob1 = 13, kMidKnob2 = 14, kMidKnob3 = 15, kMidType = 16,
-    kLoKnob1 = 17, kLoKnob2 = 18, kLoKnob3 = 19, kLoType = 20,
+    kParamHiKnob1 = 9, kHiKnob2 = 10, kHiKnob3 = 11, kHiType = 12,
+    kParamMidKnob1 = 13, kMidKnob2 = 14, kMidKnob3 = 15, kMidType = 16,
+    kParamLoKnob1 = 17, kLoKnob2 = 18, kLoKnob3 = 19, kLoType = 20,
 };
 enum : int { kLo = 0, kMid = 1, kHi = 2 };
 }  // namespace idx
@@ -29,7 +29,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 constexpr float kEngineValue[8] = {0.0f, 0.142857f, 0.285714f, 0.428571f, 0.571429f, 0.714286f, 0.857143f, 1.0f};
 constexpr int kBandTypeParam[3] = {idx::kLoType, idx::kMidType, idx::kHiType};
-constexpr int kBandKnobParam[3] = {idx::kLoKnob1, idx::kMidKnob1, idx::kHiKnob1};
+constexpr int kBandKnobParam[3] = {idx::kParamLoKnob1, idx::kParamMidKnob1, idx::kParamHiKnob1};
 
 class EffectSlots : public ::testing::Test {
 protected:
@@ -117,7 +117,7 @@ TEST_F(EffectSlots, OtherBandsKeepTheirEngines)
 // The Clip engines selected again hold Hi Knob 2 = 0.3 and the band's other knobs.
 TEST_F(EffectSlots, ClipSelectedAgainHoldsTheBandsKnobs)
 {
-    effect->setParameter(idx::kHiKnob1, 0.4f);
+    effect->setParameter(idx::kParamHiKnob1, 0.4f);
     effect->setParameter(idx::kHiKnob3, 0.6f);
     effect->setParameter(idx::kHiType, kEngineValue[4]);
     effect->setParameter(idx::kHiKnob2, 0.3f);
@@ -136,7 +136,7 @@ TEST_F(EffectSlots, ClipSelectedAgainHoldsTheBandsKnobs)
 
 TEST_F(EffectSlots, KnobSetUnderThruReachesDistortAtTheSwitch)
 {
-    effect->setParameter(idx::kMidKnob1, 0.7f);
+    effect->setParameter(idx::kParamMidKnob1, 0.7f);
     effect->setParameter(idx::kMidKnob2, 0.9f);
     effect->setParameter(idx::kMidType, kEngineValue[3]);
 
@@ -153,7 +153,7 @@ TEST_F(EffectSlots, KnobSetUnderThruReachesDistortAtTheSwitch)
 TEST_F(EffectSlots, KnobChangeReachesBothRunningEngines)
 {
     effect->setParameter(idx::kLoType, kEngineValue[5]);
-    effect->setParameter(idx::kLoKnob1, 0.85f);
+    effect->setParameter(idx::kParamLoKnob1, 0.85f);
     std::unique_ptr<zelDistortEngine> reference(createEngine(kEngineWarp));
     reference->setKnob(0, 0.85f);
     auto in = ramp(100, -1.0f, 1.0f);
@@ -171,7 +171,7 @@ TEST_P(StateAcrossSwitch, EngineContinuesFromItsState)
     Tressmor effect(nullptr);
     const float knobs[3] = {0.63f, 0.41f, 0.27f};
     for (int k = 0; k < 3; ++k)
-        effect.setParameter(idx::kHiKnob1 + k, knobs[k]);
+        effect.setParameter(idx::kParamHiKnob1 + k, knobs[k]);
     effect.setParameter(idx::kHiType, kEngineValue[engineType]);
     zelDistortEngine* engine = effect.getCurrentEngine(idx::kHi, 0);
 
@@ -244,7 +244,7 @@ TEST_F(EffectSlots, WildEngineValuesStillNameAKnob)
 {
     char text[8];
     effect->setParameter(idx::kMidType, kNaN);
-    effect->getKnobName(idx::kMidKnob1, text);
+    effect->getKnobName(idx::kParamMidKnob1, text);
     EXPECT_STREQ(text, "-");
     effect->setParameter(idx::kMidType, 1e9f);
     effect->getKnobName(idx::kMidKnob3, text);
