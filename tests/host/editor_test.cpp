@@ -2,12 +2,15 @@
 // rectangle before any open and without a display, a child window inside the
 // host's own X window under a private Xvfb, a click that reaches the host as
 // bracketed automation, labels that follow, and nothing left behind on close.
+#include <atomic>
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "midi_temp_config_home.h"
 #include "plugin_fixture.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
@@ -68,6 +71,8 @@ ERect* editorRect(VstPlugin& plugin)
 
 class HostEditorTest : public ::testing::Test {
 protected:
+    // Learning writes the map file: never into the user's own settings.
+    TempConfigHome configHome;
     void SetUp() override
     {
         plugin = loadTressmor();
@@ -245,6 +250,72 @@ TEST_F(HostEditorWindowTest, CloseGivesBackEverythingOpenTookOverTwentyCycles)
     // Idle and close again with nothing open change nothing.
     plugin->dispatch(effEditIdle);
     plugin->dispatch(effEditClose);
+}
+
+TEST_F(HostEditorWindowTest, ALearnStartedByClickCompletesOnTheAudioThreadAndTheOutlineGoes)
+{
+    plugin->start();
+    ASSERT_TRUE(openEditor());
+    idle();
+    constexpr VstInt32 kFilterFrequency = 21;
+    auto outlined = [&] {
+        std::vector<uint32_t> corner = x11->pixels(child(), 451, 57, 1, 1);
+        return !corner.empty() && corner[0] == 0xFFFFFF;
+    };
+    EXPECT_FALSE(outlined());
+
+    x11->click(child(), 478, 84, ControlMask | ShiftMask);
+    idle();
+    EXPECT_TRUE(outlined());
+    EXPECT_TRUE(plugin->log().automations.empty());
+
+    std::vector<float> left(256, 0.1f), right(256, 0.1f);
+    std::thread audio([&] {
+        plugin->sendMidi({{0xB0, 74, 10}});
+        plugin->processStereo(left, right);
+        plugin->sendMidi({{0xB0, 74, 20}});
+        plugin->processStereo(left, right);
+    });
+    audio.join();
+    idle();
+    EXPECT_FALSE(outlined());
+
+    // The controller now moves the parameter, and the editor follows.
+    std::vector<uint32_t> knobBefore = x11->pixels(child(), 451, 57, 55, 55);
+    std::thread midi([&] { plugin->sendMidi({{0xB0, 74, 0}}); });
+    midi.join();
+    EXPECT_EQ(plugin->getParameter(kFilterFrequency), 0.0f);
+    idle();
+    EXPECT_NE(x11->pixels(child(), 451, 57, 55, 55), knobBefore);
+    EXPECT_TRUE(plugin->log().automations.empty());
+}
+
+// Meant for ThreadSanitizer as much as for the result: the audio thread
+// processes, takes MIDI and sets parameters while the host idles the editor.
+TEST_F(HostEditorWindowTest, AudioAndMidiOnAnotherThreadWhileTheEditorIdles)
+{
+    plugin->start();
+    ASSERT_TRUE(openEditor());
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> left(128), right(128);
+        for (int block = 0; block < 400; ++block) {
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = right[i] = (i % 32 < 16) ? 0.6f : -0.6f;
+            plugin->processStereo(left, right);
+            plugin->setParameter(block % 26, static_cast<float>(block % 8) / 7.0f);
+            plugin->sendMidi({{0xB0, 7, static_cast<unsigned char>(block % 128)}});
+        }
+        done = true;
+    });
+    int passes = 0;
+    while (!done || passes < 10) {
+        plugin->dispatch(effEditIdle);
+        ++passes;
+    }
+    audio.join();
+    idle();
+    EXPECT_GE(passes, 10);
 }
 
 } // namespace
