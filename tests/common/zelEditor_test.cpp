@@ -505,9 +505,11 @@ TEST_F(EditorTest, TheSelectorPictureMarksTheChosenEngineOnly)
     }
 }
 
-// ---- other threads
+// ---- other threads (the ThreadSanitizer run picks these by their suite's name)
 
-TEST_F(EditorTest, ChangesFromAnotherThreadWaitForTheNextIdle)
+using EditorThreadsTest = EditorTest;
+
+TEST_F(EditorThreadsTest, ChangesFromAnotherThreadWaitForTheNextIdle)
 {
     openOffscreen();
     std::thread audio([&] {
@@ -526,7 +528,7 @@ TEST_F(EditorTest, ChangesFromAnotherThreadWaitForTheNextIdle)
     EXPECT_EQ(frame()->getPupilControl(), control(kParamInputLevel));
 }
 
-TEST_F(EditorTest, AWaitingHighlightIsAppliedBeforeAnImmediateOne)
+TEST_F(EditorThreadsTest, AWaitingHighlightIsAppliedBeforeAnImmediateOne)
 {
     openOffscreen();
     click(centreOf(kParamCompressor), kLButton | kControl | kShift); // arm 25
@@ -539,7 +541,7 @@ TEST_F(EditorTest, AWaitingHighlightIsAppliedBeforeAnImmediateOne)
     EXPECT_EQ(frame()->getPupilControl(), control(kParamLoGain));
 }
 
-TEST_F(EditorTest, TheLatestValueFromAnotherThreadWins)
+TEST_F(EditorThreadsTest, TheLatestValueFromAnotherThreadWins)
 {
     openOffscreen();
     std::thread audio([&] {
@@ -556,7 +558,7 @@ TEST_F(EditorTest, TheLatestValueFromAnotherThreadWins)
 
 // Run under ThreadSanitizer: a MIDI thread changes parameters and completes
 // learns while the user-interface thread idles, draws and arms learns.
-TEST_F(EditorTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafely)
+TEST_F(EditorThreadsTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafely)
 {
     effect->values[kParamMidEngineType] = kEngine(7);
     openOffscreen();

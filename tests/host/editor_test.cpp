@@ -252,7 +252,11 @@ TEST_F(HostEditorWindowTest, CloseGivesBackEverythingOpenTookOverTwentyCycles)
     plugin->dispatch(effEditClose);
 }
 
-TEST_F(HostEditorWindowTest, ALearnStartedByClickCompletesOnTheAudioThreadAndTheOutlineGoes)
+// The effect calls the editor from the audio thread here; the ThreadSanitizer
+// run picks these by their suite's name.
+using HostEditorThreadsTest = HostEditorWindowTest;
+
+TEST_F(HostEditorThreadsTest, ALearnStartedByClickCompletesOnTheAudioThreadAndTheOutlineGoes)
 {
     plugin->start();
     ASSERT_TRUE(openEditor());
@@ -290,9 +294,9 @@ TEST_F(HostEditorWindowTest, ALearnStartedByClickCompletesOnTheAudioThreadAndThe
     EXPECT_TRUE(plugin->log().automations.empty());
 }
 
-// Meant for ThreadSanitizer as much as for the result: the audio thread
-// processes, takes MIDI and sets parameters while the host idles the editor.
-TEST_F(HostEditorWindowTest, AudioAndMidiOnAnotherThreadWhileTheEditorIdles)
+// The audio thread processes, takes MIDI and sets parameters while the host
+// idles the editor, which reads the meters and applies what was handed over.
+TEST_F(HostEditorThreadsTest, AudioAndMidiOnAnotherThreadWhileTheEditorIdles)
 {
     plugin->start();
     ASSERT_TRUE(openEditor());
