@@ -146,6 +146,7 @@ private:
 
     zelEditorMailbox mailbox;
     std::atomic<std::thread::id> userInterfaceThread{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free, "asking which thread calls must not lock");
 };
 
 // The editor for an effect that implements zelEditorClient (else one without
