@@ -168,6 +168,13 @@ inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vec
     return run;
 }
 
+// The plug-in loaded into the test itself; it stays loaded, like the tool's.
+inline std::unique_ptr<VstPlugin> loadPlugin(HostBehaviour behaviour = {}, std::string* error = nullptr)
+{
+    behaviour.keepModuleLoaded = true;
+    return VstPlugin::load(TRESSMOR_PLUGIN_PATH, error, behaviour);
+}
+
 // How the tests drive the plug-in themselves: a host's start, the program and
 // settings, a stop and start so the plug-in takes them at once, then blocks.
 struct DirectSetup {
@@ -187,7 +194,7 @@ inline Planar renderDirectly(const Planar& input, float rate, const DirectSetup&
     HostBehaviour behaviour;
     behaviour.input1Connected = behaviour.output1Connected = channels == 2;
     std::string why;
-    auto plugin = VstPlugin::load(TRESSMOR_PLUGIN_PATH, &why, behaviour);
+    auto plugin = loadPlugin(behaviour, &why);
     if (!plugin) {
         if (error != nullptr)
             *error = why;
@@ -227,7 +234,7 @@ inline Planar renderDirectly(const Planar& input, float rate, const DirectSetup&
 // The index of a program of the plug-in by its exact name, or -1.
 inline int programIndex(const std::string& name)
 {
-    auto plugin = VstPlugin::load(TRESSMOR_PLUGIN_PATH);
+    auto plugin = loadPlugin();
     if (!plugin)
         return -1;
     for (VstInt32 i = 0; i < plugin->effect()->numPrograms; ++i)

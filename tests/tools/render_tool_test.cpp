@@ -226,7 +226,7 @@ TEST_P(TypedValues, SetTheParameterTheyName)
     // Where the plug-in reads the text itself, the tool must land on its value.
     std::string text = c.setting;
     std::string value = text.substr(text.find('=') + 1);
-    auto plugin = VstPlugin::load(kPlugin);
+    auto plugin = loadPlugin();
     ASSERT_NE(plugin, nullptr);
     plugin->start();
     if (value[0] == '@') {
@@ -261,7 +261,7 @@ TEST_F(RenderTool, SettingsApplyInOrderAfterTheProgram)
 
 TEST_F(RenderTool, LongNamesWorkWhereThePluginTellsThem)
 {
-    auto plugin = VstPlugin::load(kPlugin);
+    auto plugin = loadPlugin();
     ASSERT_NE(plugin, nullptr);
     std::string longName = plugin->parameterLongName(1);
     if (longName.empty())
@@ -275,7 +275,7 @@ TEST_F(RenderTool, ListsTheProgramsThePluginNames)
 {
     ToolRun run = tool({"--list-programs"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto plugin = VstPlugin::load(kPlugin);
+    auto plugin = loadPlugin();
     ASSERT_NE(plugin, nullptr);
     for (VstInt32 i = 0; i < plugin->effect()->numPrograms; ++i)
         EXPECT_NE(run.out.find(std::to_string(i) + "  \"" + plugin->programNameIndexed(i) + "\"\n"), std::string::npos)

@@ -35,7 +35,8 @@ std::unique_ptr<VstPlugin> VstPlugin::load(const std::string& path, std::string*
     };
     std::unique_ptr<VstPlugin> plugin(new VstPlugin());
     plugin->answers = behaviour;
-    plugin->module = dlopen(path.c_str(), RTLD_LOCAL | RTLD_LAZY);
+    int mode = RTLD_LOCAL | RTLD_LAZY | (behaviour.keepModuleLoaded ? RTLD_NODELETE : 0);
+    plugin->module = dlopen(path.c_str(), mode);
     if (plugin->module == nullptr)
         return fail(std::string("cannot load ") + path + ": " + dlerror());
     auto entry = reinterpret_cast<PluginEntry>(dlsym(plugin->module, "VSTPluginMain"));

@@ -36,6 +36,10 @@ struct HostBehaviour {
     VstIntPtr blockSize = 512;
     // Off for long renders, where a log of every callback would only grow.
     bool keepCallLog = true;
+    // Leaves the module (and the libraries it pulled in) loaded until the
+    // process ends, as many hosts do: some libraries keep process-wide state
+    // that no unload ever frees.
+    bool keepModuleLoaded = false;
 };
 
 // What effGetParameterProperties fills in, in the VST 2.4 layout.

@@ -91,6 +91,7 @@ std::unique_ptr<PluginRack> PluginRack::open(const std::string& path, int channe
 {
     HostBehaviour behaviour;
     behaviour.keepCallLog = false;
+    behaviour.keepModuleLoaded = true;  // the tool ends soon after the plug-in is closed
     behaviour.sampleRate = sampleRate;
     behaviour.blockSize = blockSize;
     behaviour.input1Connected = channels == 2;
