@@ -37,9 +37,9 @@ void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<fl
 {
     int cpu = stayOnThisCore();
     double audioSeconds = planar.empty() ? 0.0 : static_cast<double>(planar.front().size()) / setup.sampleRate;
-    printf("bench: %.2f s of %s at %.0f Hz (%s), blocks of %d, %d rounds", audioSeconds,
+    printf("bench: %.2f s of %s at %.0f Hz (%s), blocks of %d, %d round%s", audioSeconds,
            planar.size() == 1 ? "mono" : "stereo", setup.sampleRate, setup.sourceName.c_str(), setup.blockSize,
-           setup.rounds);
+           setup.rounds, setup.rounds == 1 ? "" : "s");
     if (cpu >= 0)
         printf(", on CPU %d", cpu);
     printf("\n");
