@@ -59,7 +59,7 @@ void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<fl
             leadTypical = typical;
             leadBest = best;
         }
-        printf("  %-36s %9.1fx real time (median of %d; best %.1fx)", entry.label.c_str(), typical, setup.rounds, best);
+        printf("  %-44s %9.1fx real time (median of %d; best %.1fx)", entry.label.c_str(), typical, setup.rounds, best);
         if (i > 0 && typical > 0.0 && best > 0.0)
             printf("; the first is %.2f times as fast (best against best %.2f)", leadTypical / typical,
                    leadBest / best);
