@@ -1,0 +1,455 @@
+// Real-time safety of the calls a host makes on its audio thread: while a flag
+// is set, every heap allocation and free and every blocking lock call of the
+// process is counted (the allocator and the pthread lock functions are
+// interposed here, for the whole test program), and processReplacing,
+// processEvents and automation must leave the counts at zero for every
+// factory program.
+//
+// Waits counted: pthread_mutex_lock and _timedlock, pthread_rwlock_rdlock and
+// _wrlock, sem_wait and sem_timedwait, sched_yield, nanosleep, clock_nanosleep
+// and usleep (the plug-in's own lock, kx_tryLock, waits through an atomic wait
+// that spins with sched_yield first; the audio thread only ever tries it).
+//
+// Excluded, by design: completing a MIDI learn. The second message of the
+// learning controller binds it and writes the whole map file from the event
+// call (kx_midiLearn -> SaveMIDIMap), which allocates and does file I/O. The
+// tests here never arm a learn, so no CC message takes that path.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosttests_audio.h"
+#include "midi_temp_config_home.h"
+#include "plugin_fixture.h"
+// Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
+#include "editor_x11_client.h"
+#include "gui_xvfb.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRESSMOR_SANITIZED_ALLOCATOR 1
+// From the sanitizers' common interface (not every compiler ships its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
+
+// The interposers must be in this program's dynamic symbol table, where the
+// plug-in module's references find them first; the project builds with hidden
+// visibility by default.
+#define INTERPOSED extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+std::atomic<long> gFrees{0};
+std::atomic<long> gLockWaits{0};
+
+inline void countAllocation()
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void countFree(const void* block)
+{
+    if (block != nullptr && gCounting.load(std::memory_order_relaxed))
+        gFrees.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void countLockWait()
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gLockWaits.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// ---- the allocator
+#ifdef TRESSMOR_SANITIZED_ALLOCATOR
+// The sanitizer owns malloc and operator new; it calls these hooks for every
+// block it hands out or takes back.
+namespace {
+void mallocHook(const volatile void*, size_t) { countAllocation(); }
+void freeHook(const volatile void* block) { countFree(const_cast<const void*>(block)); }
+const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
+}  // namespace
+#else
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+
+INTERPOSED void* malloc(size_t size)
+{
+    countAllocation();
+    return __libc_malloc(size);
+}
+INTERPOSED void* calloc(size_t count, size_t size)
+{
+    countAllocation();
+    return __libc_calloc(count, size);
+}
+INTERPOSED void* realloc(void* block, size_t size)
+{
+    countAllocation();
+    return __libc_realloc(block, size);
+}
+INTERPOSED void* aligned_alloc(size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+INTERPOSED void* memalign(size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+INTERPOSED int posix_memalign(void** block, size_t alignment, size_t size)
+{
+    countAllocation();
+    *block = __libc_memalign(alignment, size);
+    return *block != nullptr ? 0 : ENOMEM;
+}
+INTERPOSED void free(void* block)
+{
+    countFree(block);
+    __libc_free(block);
+}
+
+// Every form of operator new and delete goes through the counted functions
+// above, whatever the C++ library would do on its own.
+namespace {
+void* allocate(size_t size, size_t alignment = 0)
+{
+    if (size == 0)
+        size = 1;
+    void* block = alignment > alignof(std::max_align_t) ? aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                                                       : malloc(size);
+    if (block == nullptr)
+        std::abort();
+    return block;
+}
+}  // namespace
+
+void* operator new(size_t size) { return allocate(size); }
+void* operator new[](size_t size) { return allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(size_t size, std::align_val_t a) { return allocate(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return allocate(size, static_cast<size_t>(a)); }
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
+void operator delete[](void* block, size_t) noexcept { free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { free(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { free(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { free(block); }
+#endif
+
+// ---- blocking locks
+// ThreadSanitizer intercepts these itself and must keep seeing every lock, so
+// under it only allocations are counted.
+#ifndef __SANITIZE_THREAD__
+namespace {
+template <typename Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+using MutexLock = int (*)(pthread_mutex_t*);
+using MutexTimedLock = int (*)(pthread_mutex_t*, const struct timespec*);
+using RwLock = int (*)(pthread_rwlock_t*);
+using SemWait = int (*)(sem_t*);
+using SemTimedWait = int (*)(sem_t*, const struct timespec*);
+using Yield = int (*)();
+using Sleep = int (*)(const struct timespec*, struct timespec*);
+using ClockSleep = int (*)(clockid_t, int, const struct timespec*, struct timespec*);
+using MicroSleep = int (*)(useconds_t);
+}  // namespace
+
+INTERPOSED int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    static const MutexLock real = next<MutexLock>("pthread_mutex_lock");
+    countLockWait();
+    return real(mutex);
+}
+INTERPOSED int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* until)
+{
+    static const MutexTimedLock real = next<MutexTimedLock>("pthread_mutex_timedlock");
+    countLockWait();
+    return real(mutex, until);
+}
+INTERPOSED int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
+{
+    static const RwLock real = next<RwLock>("pthread_rwlock_rdlock");
+    countLockWait();
+    return real(lock);
+}
+INTERPOSED int pthread_rwlock_wrlock(pthread_rwlock_t* lock)
+{
+    static const RwLock real = next<RwLock>("pthread_rwlock_wrlock");
+    countLockWait();
+    return real(lock);
+}
+INTERPOSED int sem_wait(sem_t* semaphore)
+{
+    static const SemWait real = next<SemWait>("sem_wait");
+    countLockWait();
+    return real(semaphore);
+}
+INTERPOSED int sem_timedwait(sem_t* semaphore, const struct timespec* until)
+{
+    static const SemTimedWait real = next<SemTimedWait>("sem_timedwait");
+    countLockWait();
+    return real(semaphore, until);
+}
+// Spinning and sleeping are waits as well.
+INTERPOSED int sched_yield()
+{
+    static const Yield real = next<Yield>("sched_yield");
+    countLockWait();
+    return real();
+}
+INTERPOSED int nanosleep(const struct timespec* duration, struct timespec* left)
+{
+    static const Sleep real = next<Sleep>("nanosleep");
+    countLockWait();
+    return real(duration, left);
+}
+INTERPOSED int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration, struct timespec* left)
+{
+    static const ClockSleep real = next<ClockSleep>("clock_nanosleep");
+    countLockWait();
+    return real(clock, flags, duration, left);
+}
+INTERPOSED int usleep(useconds_t microseconds)
+{
+    static const MicroSleep real = next<MicroSleep>("usleep");
+    countLockWait();
+    return real(microseconds);
+}
+#endif
+
+namespace {
+
+struct Counts {
+    long allocations, frees, lockWaits;
+};
+
+// Counts what the calls made inside `body` allocate, free and wait for.
+template <typename Body>
+Counts counted(Body&& body)
+{
+    gAllocations = 0;
+    gFrees = 0;
+    gLockWaits = 0;
+    gCounting = true;
+    body();
+    gCounting = false;
+    return {gAllocations.load(), gFrees.load(), gLockWaits.load()};
+}
+
+using namespace hosttests;
+
+constexpr int kBlockFrames = 256;
+constexpr int kBlocks = 32;
+const std::string kMapName = "Tressmor MIDI Assignments.txt";
+
+// Bound controllers (parameter, controller): CC messages reach engine types,
+// the mode, a knob, the filter, both levels and the compressor.
+const char* const kBindings = "20 20\n16 21\n12 22\n8 23\n9 1\n21 74\n22 71\n23 7\n24 7\n25 93\n";
+const unsigned char kBoundControllers[] = {20, 21, 22, 23, 1, 74, 71, 7, 93};
+
+// One block's events, laid out before the audio thread needs them: two bound
+// controllers, a note that must be ignored and a system-exclusive message.
+class BlockEvents {
+public:
+    explicit BlockEvents(int block)
+    {
+        for (int i = 0; i < 2; ++i) {
+            VstMidiEvent& e = midi[i];
+            e = {};
+            e.type = kVstMidiType;
+            e.byteSize = sizeof(VstMidiEvent);
+            e.deltaFrames = i * 100;
+            e.midiData[0] = static_cast<char>(0xB0 | (block % 16));
+            e.midiData[1] = static_cast<char>(kBoundControllers[(block * 2 + i) % sizeof kBoundControllers]);
+            e.midiData[2] = static_cast<char>((block * 37 + i * 64) % 128);
+        }
+        midi[2] = midi[0];
+        midi[2].midiData[0] = static_cast<char>(0x90);
+        sysex.type = kVstSysExType;
+        sysex.byteSize = sizeof(VstEvent);
+        storage.assign(sizeof(VstEvents) + 4 * sizeof(VstEvent*), 0);
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = 4;
+        VstEvent** slots = list->events;
+        for (int i = 0; i < 3; ++i)
+            slots[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+        slots[3] = &sysex;
+    }
+    // The list points into the object itself.
+    BlockEvents(const BlockEvents&) = delete;
+    BlockEvents& operator=(const BlockEvents&) = delete;
+    VstEvents* list() { return reinterpret_cast<VstEvents*>(storage.data()); }
+
+private:
+    VstMidiEvent midi[3];
+    VstEvent sysex{};
+    std::vector<char> storage;
+};
+
+class RealtimeSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(config.brackwater());
+        writeWholeFile(config.mapFile(kMapName), kBindings);
+        plugin = loadTressmor();
+        ASSERT_NE(plugin, nullptr);
+        plugin->start(44100.0f, kBlockFrames);
+        for (int b = 0; b < kBlocks; ++b)
+            events.push_back(std::make_unique<BlockEvents>(b));
+        left = noise(0.5f, kBlockFrames);
+        right = sine(440.0, 0.7f, kBlockFrames);
+    }
+
+    // Selects the program (on the user-interface side, not counted), then plays
+    // it counted and expects nothing allocated, freed or waited for.
+    void playCounted(VstInt32 program)
+    {
+        plugin->setProgram(program);
+        std::string name = plugin->programName();
+        // Automation near the program's own values, so that it keeps its character and still moves.
+        std::vector<float> automation;
+        for (int step = 0; step < kBlocks * 3; ++step) {
+            float own = plugin->getParameter(step % 26);
+            automation.push_back(std::fmod(own + 0.13f * static_cast<float>(step / 26 + 1), 1.0f));
+        }
+        plugin->suspend();
+        plugin->resume();
+        left = noise(0.5f, kBlockFrames, static_cast<uint32_t>(program + 1));
+        right = sine(440.0, 0.7f, kBlockFrames);
+        Counts counts = counted([&] { playProgram(automation); });
+        EXPECT_EQ(counts.allocations, 0) << "\"" << name << "\"";
+        EXPECT_EQ(counts.frees, 0) << "\"" << name << "\"";
+        EXPECT_EQ(counts.lockWaits, 0) << "\"" << name << "\"";
+        for (size_t i = 0; i < left.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "\"" << name << "\"";
+        }
+    }
+
+    // What the audio thread does: automation, events and audio every block,
+    // in place, plus the odd empty and one-frame call.
+    void playProgram(const std::vector<float>& automation)
+    {
+        AEffect* effect = plugin->effect();
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int k = 0; k < 3; ++k) {
+                VstInt32 index = (b * 3 + k) % 26;
+                effect->setParameter(effect, index, automation[static_cast<size_t>(b * 3 + k)]);
+            }
+            effect->dispatcher(effect, effProcessEvents, 0, 0, events[static_cast<size_t>(b)]->list(), 0.0f);
+            float* io[2] = {left.data(), right.data()};
+            effect->processReplacing(effect, io, io, kBlockFrames);
+            effect->processReplacing(effect, io, io, 0);
+            effect->processReplacing(effect, io, io, 1);
+        }
+    }
+
+    TempConfigHome config;
+    std::unique_ptr<VstPlugin> plugin;
+    std::vector<std::unique_ptr<BlockEvents>> events;
+    std::vector<float> left, right;
+};
+
+}  // namespace
+
+// The counters see what happens inside the plug-in module, not only in this
+// program: making and closing an instance allocates and frees, and a lock here counts.
+TEST(RealtimeCounters, SeeThePluginsAllocationsAndThisProgramsLocks)
+{
+    void* module = dlopen(TRESSMOR_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    audioMasterCallback host = [](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    };
+    AEffect* effect = nullptr;
+    Counts made = counted([&] { effect = entry(host); });
+    ASSERT_NE(effect, nullptr);
+    Counts closed = counted([&] { effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f); });
+    dlclose(module);
+    EXPECT_GT(made.allocations, 10);
+    EXPECT_GT(closed.frees, 10);
+#ifndef __SANITIZE_THREAD__
+    // What the module calls by these names is what this program defines.
+    const std::pair<const char*, void*> interposed[] = {
+        {"pthread_mutex_lock", reinterpret_cast<void*>(&pthread_mutex_lock)},
+        {"pthread_rwlock_wrlock", reinterpret_cast<void*>(&pthread_rwlock_wrlock)},
+        {"sem_wait", reinterpret_cast<void*>(&sem_wait)},
+        {"sched_yield", reinterpret_cast<void*>(&sched_yield)},
+        {"nanosleep", reinterpret_cast<void*>(&nanosleep)},
+#ifndef TRESSMOR_SANITIZED_ALLOCATOR
+        {"malloc", reinterpret_cast<void*>(&malloc)},
+        {"free", reinterpret_cast<void*>(&free)},
+#endif
+    };
+    for (const auto& [name, ours] : interposed)
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, name), ours) << name;
+    std::mutex mutex;
+    Counts locked = counted([&] { std::lock_guard<std::mutex> hold(mutex); });
+    EXPECT_EQ(locked.lockWaits, 1);
+#endif
+}
+
+TEST_F(RealtimeSafety, EveryFactoryProgramProcessesWithoutAllocatingOrWaiting)
+{
+    for (VstInt32 program = 0; program < 64; ++program) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        playCounted(program);
+    }
+}
+
+// Parameter changes from the audio thread reach an open editor by a hand-over
+// that must not allocate or wait either.
+TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
+{
+    if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
+        GTEST_SKIP() << "the plug-in has no editor";
+    guitest::XvfbServer server;
+    if (!server.started())
+        GTEST_SKIP() << "Xvfb could not be started";
+    editortest::X11Client x11;
+    if (!x11.available())
+        GTEST_SKIP() << "no connection to the Xvfb display";
+    Window host = x11.makeHostWindow(609, 334);
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
+    for (VstInt32 program : {0, 5, 17, 33, 48, 63}) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        plugin->dispatch(effEditIdle);
+        playCounted(program);
+        plugin->dispatch(effEditIdle);
+    }
+    plugin->dispatch(effEditClose);
+}
