@@ -28,6 +28,8 @@
 #include "mvrfilters.h"
 #include "mvrgenerators.h"
 
+#include <cmath>
+
 // ------------------------------------------------------------- waveshapers
 
 class kxsp_distort : public kxsp_block {
@@ -78,14 +80,30 @@ constexpr int kNumEngineKnobs = 3;
 class zelDistortEngine : public kxsp_block {
 public:
     float process(float x) override { return x; }
+    // process() for every sample of a run of n, in place: one virtual call per
+    // run, the engines' own process inlined inside.
+    virtual void processRun(float* samples, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = process(samples[i]);
+    }
     // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
     virtual void setKnob(int knob, float value) = 0;
     virtual int getEngineType() const = 0;
 };
 
+// The loop of an engine's processRun, with its process called directly.
+template <class Engine>
+inline void runEach(Engine& engine, float* samples, int n)
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = engine.Engine::process(samples[i]);
+}
+
 // "Thru": the input, bit for bit.
 class zelBypass : public zelDistortEngine {
 public:
+    void processRun(float*, int) override {}
     void setKnob(int, float) override {}
     int getEngineType() const override { return kEngineThru; }
 };
@@ -93,6 +111,7 @@ public:
 // "Fuzz": AMT drives the measured fuzz curve.
 class zelFuzz : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelFuzz();
     float process(float x) override { return dist_mxr_dsp(&fuzz, x); }
     void setKnob(int knob, float value) override;
@@ -105,6 +124,7 @@ private:
 // "Saturate": AMT is the pre-gain of the parabolic soft clip, 1.5..16.5.
 class zelSaturate : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineSaturate; }
@@ -116,6 +136,7 @@ private:
 // "Distort": AMT blends in the cubic sigmoid, GAIN is its pre-gain, 1..5.
 class zelDistort : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineDistort; }
@@ -127,6 +148,7 @@ private:
 // "Clip": GAIN 1..10 into a hard clip between -LO and +HI.
 class zelClip : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelClip();
     float process(float x) override { return dist_clip_dsp(&clip, x); }
     void setKnob(int knob, float value) override;
@@ -139,6 +161,15 @@ private:
 // "Warp": sin(2 pi * FREQ * x) with FREQ 0.5..4.5.
 class zelSineWarp : public zelDistortEngine {
 public:
+    // dist_warp_sine_dsp's arithmetic inline: the sine is the whole cost.
+    void processRun(float* samples, int n) override
+    {
+        const double phaseFactor = warp.phaseFactor;
+        for (int i = 0; i < n; ++i)
+            samples[i] = static_cast<float>(std::sin(samples[i] * phaseFactor));
+        if (n > 0)
+            warp.output = samples[n - 1];
+    }
     zelSineWarp();
     float process(float x) override { return dist_warp_sine_dsp(&warp, x); }
     void setKnob(int knob, float value) override;
@@ -153,6 +184,7 @@ private:
 // the code ORed in as grit.
 class zelDegrade : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelDegrade();
     float process(float x) override;
     void setKnob(int knob, float value) override;
@@ -167,6 +199,7 @@ private:
 // driven by SHAPE (gain 1..3) into a +-1 clip, from sine towards square.
 class zelAM : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelAM();
     float process(float x) override;
     void setKnob(int knob, float value) override;

@@ -52,6 +52,7 @@ public:
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool string2parameter(VstInt32 index, char* text) override;
     VstInt32 processEvents(VstEvents* events) override;
+    bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -113,6 +114,12 @@ private:
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
+
+    // ---- audio path internals ----
+    // One run of up to kControlInterval samples from offset, between two control steps.
+    template <bool kSeries, int kChannels>
+    void processRun(float* const* inputs, float* const* outputs, int offset, int n);
+    // ---- end of audio path internals ----
 };
 
 // The map file all instances share, in the user's settings folder.

@@ -1,5 +1,6 @@
 #include "zel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mvrmain.h"
@@ -219,47 +220,104 @@ void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sample
     }
 }
 
+// The block is cut into runs that end where a control step is due; within a
+// run every stage goes over all its samples before the next stage starts, with
+// its state in registers, so that independent recurrences (the channels, the
+// low and high sections of the crossovers) overlap. Each stage does exactly
+// the arithmetic it would do sample by sample; the stages share no state but
+// the filters' alternating offset, which the filter run hands on in the order
+// of per-sample processing.
 template <bool kSeries, int kChannels>
 void Tressmor::processBlock(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    for (VstInt32 i = 0; i < sampleFrames; ++i) {
+    for (VstInt32 done = 0; done < sampleFrames;) {
         if (controlCounter <= 0) {
             controlStep(kChannels);
             controlCounter = kControlInterval;
         }
-        --controlCounter;
+        const int n = std::min({controlCounter, kControlInterval, static_cast<int>(sampleFrames - done)});
+        processRun<kSeries, kChannels>(inputs, outputs, done, n);
+        controlCounter -= n;
+        done += n;
+    }
+}
 
-        float filtered[kChannels];
+template <bool kSeries, int kChannels>
+void Tressmor::processRun(float* const* inputs, float* const* outputs, int offset, int n)
+{
+    using RunBuffer = float[kChannels][kControlInterval];
+    alignas(16) RunBuffer lo, mid, hi;
+    float* loOut[kChannels];
+    float* midOut[kChannels];
+    float* hiOut[kChannels];
+    const float* in[kChannels];
+    kxsp_filter_crossover_lr_4* loSplit[kChannels];
+    kxsp_filter_crossover_lr_4* hiSplit[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+        for (int i = 0; i < n; ++i)
+            lo[c][i] = inputs[c][offset + i] * inputGain;
+        in[c] = lo[c];
+        loOut[c] = lo[c];
+        midOut[c] = mid[c];
+        hiOut[c] = hi[c];
+        loSplit[c] = &loCrossover[c];
+        hiSplit[c] = &hiCrossover[c];
+    }
+    // The Lo split leaves the rest of the signal in hi, which the Hi split
+    // divides into mid and hi.
+    kxsp_filter_crossover_lr_4::splitRun<kChannels>(loSplit, in, loOut, hiOut, n);
+    const float* rest[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        rest[c] = hi[c];
+    kxsp_filter_crossover_lr_4::splitRun<kChannels>(hiSplit, rest, midOut, hiOut, n);
+
+    float loMax = loPeak, midMax = midPeak, hiMax = hiPeak;
+    // Each channel's engines' output ends up in lo.
+    if constexpr (kSeries) {
+        for (int c = 0; c < kChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                lo[c][i] = lo[c][i] * loGain + mid[c][i] * midGain + hi[c][i] * hiGain;
         for (int c = 0; c < kChannels; ++c) {
-            float x = inputs[c][i] * inputGain;
-            float rest, hi;
-            float lo = loCrossover[c].split(x, rest);
-            float mid = hiCrossover[c].split(rest, hi);
-            float y;
-            if constexpr (kSeries) {
-                float s = lo * loGain + mid * midGain + hi * hiGain;
-                float a = curEngine[kBandHi][c]->process(s);
-                float b = curEngine[kBandMid][c]->process(a);
-                y = curEngine[kBandLo][c]->process(b);
-                keepPeak(hiPeak, s);
-                keepPeak(midPeak, a);
-                keepPeak(loPeak, b);
-            } else {
-                keepPeak(loPeak, lo);
-                keepPeak(midPeak, mid);
-                keepPeak(hiPeak, hi);
-                y = (curEngine[kBandLo][c]->process(lo * loGain) + curEngine[kBandMid][c]->process(mid * midGain)) +
-                    curEngine[kBandHi][c]->process(hi * hiGain);
-            }
-            filtered[c] = filter[c].process(y);
+            float* s = lo[c];
+            for (int i = 0; i < n; ++i)
+                keepPeak(hiMax, s[i]);
+            curEngine[kBandHi][c]->processRun(s, n);
+            for (int i = 0; i < n; ++i)
+                keepPeak(midMax, s[i]);
+            curEngine[kBandMid][c]->processRun(s, n);
+            for (int i = 0; i < n; ++i)
+                keepPeak(loMax, s[i]);
+            curEngine[kBandLo][c]->processRun(s, n);
         }
-        if constexpr (kChannels == 2) {
-            float left, right;
-            compressor.processStereo(filtered[0], filtered[1], left, right);
-            outputs[0][i] = clipUnit(left * outputGain);
-            outputs[1][i] = clipUnit(right * outputGain);
-        } else {
-            outputs[0][i] = clipUnit(compressor.process(filtered[0]) * outputGain);
+    } else {
+        for (int c = 0; c < kChannels; ++c) {
+            for (int i = 0; i < n; ++i) {
+                keepPeak(loMax, lo[c][i]);
+                keepPeak(midMax, mid[c][i]);
+                keepPeak(hiMax, hi[c][i]);
+                lo[c][i] = lo[c][i] * loGain;
+                mid[c][i] = mid[c][i] * midGain;
+                hi[c][i] = hi[c][i] * hiGain;
+            }
+            curEngine[kBandLo][c]->processRun(lo[c], n);
+            curEngine[kBandMid][c]->processRun(mid[c], n);
+            curEngine[kBandHi][c]->processRun(hi[c], n);
+            for (int i = 0; i < n; ++i)
+                lo[c][i] = (lo[c][i] + mid[c][i]) + hi[c][i];
         }
     }
+    loPeak = loMax;
+    midPeak = midMax;
+    hiPeak = hiMax;
+
+    if constexpr (kChannels == 2) {
+        kxsp_filter_kx_moog::processStereoRun(filter[0], filter[1], lo[0], lo[1], n);
+        compressor.processLinkedRun(lo[0], lo[1], lo[0], lo[1], n);
+    } else {
+        filter[0].processRun(lo[0], n);
+        compressor.processMonoRun(lo[0], lo[0], n);
+    }
+    for (int c = 0; c < kChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            outputs[c][offset + i] = clipUnit(lo[c][i] * outputGain);
 }

@@ -89,6 +89,36 @@ public:
         outRight = inputGainLinear * right * gain * outputGainLinear;
     }
 
+    // processMono and processLinked for every sample of a run of n, with the
+    // envelope in a register. The outputs may be the inputs.
+    void processMonoRun(const float* in, float* out, int n)
+    {
+        const Detector d = detector();
+        const float inGain = inputGainLinear, outGain = outputGainLinear;
+        float e = envelope;
+        for (int i = 0; i < n; ++i) {
+            const float x = inGain * in[i];
+            const float gain = d.follow(e, fabsf(x));
+            out[i] = x * outGain * gain;
+        }
+        envelope = e;
+    }
+    void processLinkedRun(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
+    {
+        const Detector d = detector();
+        const float inGain = inputGainLinear, outGain = outputGainLinear;
+        float e = envelope;
+        for (int i = 0; i < n; ++i) {
+            const float left = inLeft[i], right = inRight[i];
+            const float detectedLeft = fabsf(inGain * left);
+            const float detectedRight = fabsf(inGain * right);
+            const float gain = d.follow(e, detectedRight > detectedLeft ? detectedRight : detectedLeft);
+            outLeft[i] = inGain * left * gain * outGain;
+            outRight[i] = inGain * right * gain * outGain;
+        }
+        envelope = e;
+    }
+
     float getAttackCoefficient() const { return attackCoefficient; }
     float getReleaseCoefficient() const { return releaseCoefficient; }
     float getInputGainLinear() const { return inputGainLinear; }
@@ -100,23 +130,57 @@ private:
     static constexpr float kEnvelopeFloor = 1e-5f;  // -100 dB
     static constexpr std::uint32_t kExponentBits = 0x7f800000u;
 
-    // Advances the detector by one detected peak and returns the gain.
-    float follow(float detected)
+    // The settings the detector reads, copied so that a run keeps them in registers.
+    struct Detector {
+        float releaseCoefficient, attackCoefficient, workingThreshold, ratio;
+        float unityBelow;  // see unityEnvelopeBelow
+
+        // Advances the envelope by one detected peak and returns the gain.
+        float follow(float& envelope, float detected) const
+        {
+            envelope = envelope - envelope * releaseCoefficient;
+            if ((std::bit_cast<std::uint32_t>(envelope) & kExponentBits) == 0)
+                envelope = 0.0f;
+            if (detected > envelope)
+                envelope = envelope + (detected - envelope) * attackCoefficient;
+            const float e = envelope < kEnvelopeFloor ? kEnvelopeFloor : envelope;
+            if (e < unityBelow)
+                return 1.0f;  // what powf(10, 0) gives below the threshold
+            const float level = 20.0f * log10f(e);
+            const float exponent = workingThreshold > level
+                ? 0.0f
+                : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
+            return powf(10.0f, exponent);
+        }
+    };
+    Detector detector()
     {
-        envelope = envelope - envelope * releaseCoefficient;
-        if ((std::bit_cast<std::uint32_t>(envelope) & kExponentBits) == 0)
-            envelope = 0.0f;
-        if (detected > envelope)
-            envelope = envelope + (detected - envelope) * attackCoefficient;
-        const float e = envelope < kEnvelopeFloor ? kEnvelopeFloor : envelope;
-        const float level = 20.0f * log10f(e);
-        const float exponent = workingThreshold > level
-            ? 0.0f
-            : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
-        return powf(10.0f, exponent);
+        // A NaN threshold is never equal to itself and simply never finds a bound.
+        if (!(unityThreshold == workingThreshold)) {
+            unityThreshold = workingThreshold;
+            unityBound = unityEnvelopeBelow(workingThreshold);
+        }
+        return {releaseCoefficient, attackCoefficient, workingThreshold, ratio, unityBound};
     }
 
+    // An envelope below the returned value is so far under the threshold
+    // (0.01 dB, where log10f is off by a few millionths of a dB at most) that
+    // its level needs no logarithm to be known below it: the gain is 1. Only
+    // work is saved; every gain is what the logarithm would have given.
+    static float unityEnvelopeBelow(float thresholdDB)
+    {
+        const double bound = std::pow(10.0, (static_cast<double>(thresholdDB) - 0.01) / 20.0);
+        float below = static_cast<float>(bound);
+        if (below > bound)
+            below = std::nextafter(below, 0.0f);
+        return below;  // NaN for a NaN threshold: no envelope is below it
+    }
+
+    float follow(float detected) { return detector().follow(envelope, detected); }
+
     float workingThreshold = 0.0f;
+    float unityThreshold = NAN;  // the threshold unityBound was found for
+    float unityBound = 0.0f;
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
     float inputGainLinear = 1.0f;

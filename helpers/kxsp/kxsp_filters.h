@@ -32,6 +32,9 @@
 
 #include <atomic>
 
+// Two doubles in one SSE register, for stepping two filters side by side.
+typedef double kxsp_lanes2d __attribute__((vector_size(16)));
+
 class kxsp_filter : public kxsp_block {
 public:
     // Takes the rate, then clears and recalculates (the subclass's versions).
@@ -98,6 +101,23 @@ public:
     float getDenormalOffset() const { return denormalOffset; }
     // False once a non-finite sample has reached the signal state.
     bool isStateFinite() const;
+
+    // The signal state, for callers that advance several sections side by
+    // side with the state in registers (see kxsp_filter_crossover_lr_4::splitRun)
+    // and hand it back afterwards.
+    struct SignalState {
+        float x1, x2, y1, y2, scratch, denormalOffset;
+    };
+    SignalState getSignalState() const { return {x1, x2, y1, y2, scratch, denormalOffset}; }
+    void setSignalState(const SignalState& s)
+    {
+        x1 = s.x1;
+        x2 = s.x2;
+        y1 = s.y1;
+        y2 = s.y2;
+        scratch = s.scratch;
+        denormalOffset = s.denormalOffset;
+    }
 
 protected:
     float a1 = 0.0f, a2 = 0.0f;
@@ -166,6 +186,15 @@ public:
         return static_cast<float>(out4);
     }
 
+    // step() for every sample of a run of n, in place. processStereoRun steps
+    // two filters (the channels of a stereo path) in turn, left first, as a
+    // caller alternating between them would, so the left one always gets the
+    // shared offset with one sign and the right one with the other. The state
+    // stays in registers for the run; the arithmetic is that of step().
+    void processRun(float* samples, int n);
+    static void processStereoRun(kxsp_filter_kx_moog& left, kxsp_filter_kx_moog& right, float* leftSamples,
+                                 float* rightSamples, int n);
+
     // False once a non-finite sample has reached the stages.
     bool isStateFinite() const;
     double getNormalizedFrequency() const { return normalizedFrequency; }
@@ -176,6 +205,52 @@ public:
     static double getTeenyNoise() { return teenyNoise.load(std::memory_order_relaxed); }
 
 private:
+    // The stages and the per-run constants of step(), in locals or lanes.
+    template <class T>
+    struct Ladder {
+        T in1, in2, in3, in4, out1, out2, out3, out4;
+        T feedback, drive, gain, oneMinusFc;
+
+        T step(T x, T noise)
+        {
+            T a = x - out4 * feedback + x * drive;
+            a = clampDrive(a);
+            a += noise;
+            const T input = a * gain;
+            out1 = input + 0.3 * in1 + oneMinusFc * out1;
+            in1 = input;
+            out2 = out1 + 0.3 * in2 + oneMinusFc * out2;
+            in2 = out1;
+            out3 = out2 + 0.3 * in3 + oneMinusFc * out3;
+            in3 = out2;
+            out4 = out3 + 0.3 * in4 + oneMinusFc * out4;
+            in4 = out3;
+            return out4;
+        }
+    };
+    template <class T>
+    static T clampDrive(T a)
+    {
+        // Written as in step(): a NaN fails both tests and passes through.
+        a = a < -0.99 ? T{} - 0.99 : a;
+        return a > 0.99 ? T{} + 0.99 : a;
+    }
+    Ladder<double> ladder() const
+    {
+        return {in1, in2, in3, in4, out1, out2, out3, out4,
+                feedback, resonance * 0.75 + 1.0, 0.35013 * fc4, oneMinusFc};
+    }
+    static Ladder<double> laneOf(const Ladder<kxsp_lanes2d>& s, int lane)
+    {
+        return {s.in1[lane],      s.in2[lane],   s.in3[lane],  s.in4[lane],       s.out1[lane], s.out2[lane],
+                s.out3[lane],     s.out4[lane],  s.feedback[lane], s.drive[lane], s.gain[lane], s.oneMinusFc[lane]};
+    }
+    void keepStages(const Ladder<double>& s)
+    {
+        in1 = s.in1, in2 = s.in2, in3 = s.in3, in4 = s.in4;
+        out1 = s.out1, out2 = s.out2, out3 = s.out3, out4 = s.out4;
+    }
+
     void computeCoefficients();
 
     double normalizedFrequency = 0.0;
@@ -188,3 +263,36 @@ private:
 
     static std::atomic<double> teenyNoise;
 };
+
+inline void kxsp_filter_kx_moog::processRun(float* samples, int n)
+{
+    Ladder<double> s = ladder();
+    double noise = teenyNoise.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i) {
+        samples[i] = static_cast<float>(s.step(samples[i], noise));
+        noise = -noise;
+    }
+    teenyNoise.store(noise, std::memory_order_relaxed);
+    keepStages(s);
+}
+
+inline void kxsp_filter_kx_moog::processStereoRun(kxsp_filter_kx_moog& left, kxsp_filter_kx_moog& right,
+                                                   float* leftSamples, float* rightSamples, int n)
+{
+    const Ladder<double> l = left.ladder(), r = right.ladder();
+    Ladder<kxsp_lanes2d> s = {
+        {l.in1, r.in1},           {l.in2, r.in2},   {l.in3, r.in3}, {l.in4, r.in4},
+        {l.out1, r.out1},         {l.out2, r.out2}, {l.out3, r.out3}, {l.out4, r.out4},
+        {l.feedback, r.feedback}, {l.drive, r.drive}, {l.gain, r.gain}, {l.oneMinusFc, r.oneMinusFc},
+    };
+    // 2n steps leave the shared offset as it was.
+    const double noise = teenyNoise.load(std::memory_order_relaxed);
+    const kxsp_lanes2d noises = {noise, -noise};
+    for (int i = 0; i < n; ++i) {
+        const kxsp_lanes2d y = s.step(kxsp_lanes2d{leftSamples[i], rightSamples[i]}, noises);
+        leftSamples[i] = static_cast<float>(y[0]);
+        rightSamples[i] = static_cast<float>(y[1]);
+    }
+    left.keepStages(laneOf(s, 0));
+    right.keepStages(laneOf(s, 1));
+}
