@@ -174,6 +174,19 @@ bool Tressmor::string2parameter(VstInt32 index, char* text)
     return true;
 }
 
+// Hosts that ask get the long name ("Hi X-over Freq") besides the short one.
+bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
+{
+    if (index < 0 || index >= kNumParams || properties == nullptr)
+        return false;
+    char name[kVstMaxLabelLen + 1] = {};
+    paramManager->getName(index, name, kVstMaxLabelLen - 1);
+    vst_strncpy(properties->label, name, kVstMaxLabelLen - 1);
+    paramManager->getName(index, name, 8);
+    vst_strncpy(properties->shortLabel, name, kVstMaxShortLabelLen - 1);
+    return true;
+}
+
 void Tressmor::setParameter(VstInt32 index, float value)
 {
     if (index >= 0 && index < kNumParams) {

@@ -279,6 +279,27 @@ struct VstEvents {
     VstEvent* events[2];
 };
 
+// What a host may ask about one parameter beyond its name (effGetParameterProperties).
+struct VstParameterProperties {
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kVstMaxLabelLen];  // the long name
+    VstInt32 flags;
+    VstInt32 minInteger;
+    VstInt32 maxInteger;
+    VstInt32 stepInteger;
+    VstInt32 largeStepInteger;
+    char shortLabel[kVstMaxShortLabelLen];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+
+static_assert(sizeof(VstParameterProperties) == 152, "VstParameterProperties layout");
 static_assert(sizeof(VstMidiEvent) == 32, "VstMidiEvent layout");
 static_assert(sizeof(VstEvent) == 32, "VstEvent layout");
 static_assert(sizeof(ERect) == 8, "ERect layout");

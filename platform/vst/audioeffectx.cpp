@@ -1,5 +1,7 @@
 #include "audioeffectx.h"
 
+#include <cstring>
+
 #include "aeffeditor.h"
 
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
@@ -48,6 +50,18 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         char text[kScratchTextSize];
         readHostText(ptr, text);
         return string2parameter(index, text) ? 1 : 0;
+    }
+    case effGetParameterProperties: {
+        if (!isParameterIndex(index) || ptr == nullptr)
+            return 0;
+        VstParameterProperties properties{};
+        if (!getParameterProperties(index, &properties))
+            return 0;
+        properties.label[sizeof properties.label - 1] = 0;
+        properties.shortLabel[sizeof properties.shortLabel - 1] = 0;
+        properties.categoryLabel[sizeof properties.categoryLabel - 1] = 0;
+        memcpy(ptr, &properties, sizeof properties);
+        return 1;
     }
     case effGetProgramNameIndexed: {
         bool answered = false;

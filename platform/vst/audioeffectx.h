@@ -14,6 +14,11 @@ public:
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
+    // Fills a zeroed record; the layer terminates both texts within their fields.
+    virtual bool getParameterProperties(VstInt32 /*index*/, VstParameterProperties* /*properties*/)
+    {
+        return false;
+    }
     virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/)
     {
         return false;

@@ -1,6 +1,7 @@
 // The 26 parameters as a host sees them: names, labels, display texts, stored
 // values, and the indices that are not parameters.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -207,4 +208,29 @@ TEST_F(ParameterSurface, NoChangeFromHostProgramOrControllerIsReportedAsAutomati
     plugin->processStereo(l, r);
     EXPECT_TRUE(plugin->log().automations.empty());
     EXPECT_TRUE(plugin->log().beginEdits.empty());
+}
+
+TEST(ParameterProperties, LongAndShortNamesStayInsideTheirFields)
+{
+    auto plugin = loadTressmor();
+    ASSERT_NE(plugin, nullptr);
+    struct Case {
+        VstInt32 index;
+        const char* label;
+        const char* shortLabel;
+    };
+    const Case cases[] = {{0, "Hi X-over Freq", "Hi XOve"}, {6, "Mid Band Active", "MidActi"}, {24, "Output Level", "Output"}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> buffer(sizeof(VstParameterProperties) + 16, 0xA5);
+        ASSERT_EQ(plugin->dispatch(effGetParameterProperties, c.index, 0, buffer.data()), 1);
+        VstParameterProperties properties;
+        memcpy(&properties, buffer.data(), sizeof properties);
+        EXPECT_STREQ(properties.label, c.label);
+        EXPECT_STREQ(properties.shortLabel, c.shortLabel);
+        for (size_t g = sizeof(VstParameterProperties); g < buffer.size(); ++g)
+            ASSERT_EQ(buffer[g], 0xA5);
+    }
+    unsigned char untouched[sizeof(VstParameterProperties)] = {};
+    EXPECT_EQ(plugin->dispatch(effGetParameterProperties, 26, 0, untouched), 0);
+    EXPECT_EQ(plugin->dispatch(effGetParameterProperties, -1, 0, untouched), 0);
 }
