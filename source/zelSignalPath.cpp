@@ -245,79 +245,84 @@ void Tressmor::processBlock(float** inputs, float** outputs, VstInt32 sampleFram
 template <bool kSeries, int kChannels>
 void Tressmor::processRun(float* const* inputs, float* const* outputs, int offset, int n)
 {
-    using RunBuffer = float[kChannels][kControlInterval];
-    alignas(16) RunBuffer lo, mid, hi;
-    float* loOut[kChannels];
-    float* midOut[kChannels];
-    float* hiOut[kChannels];
-    const float* in[kChannels];
-    kxsp_filter_crossover_lr_4* loSplit[kChannels];
-    kxsp_filter_crossover_lr_4* hiSplit[kChannels];
-    for (int c = 0; c < kChannels; ++c) {
-        for (int i = 0; i < n; ++i)
-            lo[c][i] = inputs[c][offset + i] * inputGain;
-        in[c] = lo[c];
-        loOut[c] = lo[c];
-        midOut[c] = mid[c];
-        hiOut[c] = hi[c];
-        loSplit[c] = &loCrossover[c];
-        hiSplit[c] = &hiCrossover[c];
-    }
-    // The Lo split leaves the rest of the signal in hi, which the Hi split
-    // divides into mid and hi.
-    kxsp_filter_crossover_lr_4::splitRun<kChannels>(loSplit, in, loOut, hiOut, n);
-    const float* rest[kChannels];
-    for (int c = 0; c < kChannels; ++c)
-        rest[c] = hi[c];
-    kxsp_filter_crossover_lr_4::splitRun<kChannels>(hiSplit, rest, midOut, hiOut, n);
+    // Per channel, the signal entering each band's engine; in "Series" only
+    // the Lo row is used, for the sum of the bands that runs through all three.
+    alignas(16) float band[kNumBands][kChannels][kControlInterval];
+    float peak[kNumBands] = {loPeak, midPeak, hiPeak};
 
-    float loMax = loPeak, midMax = midPeak, hiMax = hiPeak;
-    // Each channel's engines' output ends up in lo.
-    if constexpr (kSeries) {
-        for (int c = 0; c < kChannels; ++c)
-            for (int i = 0; i < n; ++i)
-                lo[c][i] = lo[c][i] * loGain + mid[c][i] * midGain + hi[c][i] * hiGain;
+    {
+        kxsp_filter_crossover_lr_4* loSplit[kChannels];
+        kxsp_filter_crossover_lr_4* hiSplit[kChannels];
         for (int c = 0; c < kChannels; ++c) {
-            float* s = lo[c];
-            for (int i = 0; i < n; ++i)
-                keepPeak(hiMax, s[i]);
+            loSplit[c] = &loCrossover[c];
+            hiSplit[c] = &hiCrossover[c];
+        }
+        kxsp_crossover_lanes<kChannels> loLanes(loSplit), hiLanes(hiSplit);
+        for (int i = 0; i < n; ++i) {
+            float x[kChannels];
+            for (int c = 0; c < kChannels; ++c)
+                x[c] = inputs[c][offset + i] * inputGain;
+            // The Lo split's high output is the rest, which the Hi split divides into Mid and Hi.
+            const kxsp_lanes4 loRest = loLanes.split(kxsp_crossover_lanes<kChannels>::inputLanes(x));
+            const kxsp_lanes4 midHi = hiLanes.split(kxsp_crossover_lanes<kChannels>::highAsInput(loRest));
+            for (int c = 0; c < kChannels; ++c) {
+                const float lo = loRest[c], mid = midHi[c], hi = midHi[kChannels + c];
+                if constexpr (kSeries) {
+                    const float sum = lo * loGain + mid * midGain + hi * hiGain;
+                    keepPeak(peak[kBandHi], sum);
+                    band[kBandLo][c][i] = sum;
+                } else {
+                    keepPeak(peak[kBandLo], lo);
+                    keepPeak(peak[kBandMid], mid);
+                    keepPeak(peak[kBandHi], hi);
+                    band[kBandLo][c][i] = lo * loGain;
+                    band[kBandMid][c][i] = mid * midGain;
+                    band[kBandHi][c][i] = hi * hiGain;
+                }
+            }
+        }
+    }
+
+    for (int c = 0; c < kChannels; ++c) {
+        if constexpr (kSeries) {
+            // The meters show what enters each engine: Hi's input was taken above.
+            float* s = band[kBandLo][c];
             curEngine[kBandHi][c]->processRun(s, n);
             for (int i = 0; i < n; ++i)
-                keepPeak(midMax, s[i]);
+                keepPeak(peak[kBandMid], s[i]);
             curEngine[kBandMid][c]->processRun(s, n);
             for (int i = 0; i < n; ++i)
-                keepPeak(loMax, s[i]);
+                keepPeak(peak[kBandLo], s[i]);
             curEngine[kBandLo][c]->processRun(s, n);
-        }
-    } else {
-        for (int c = 0; c < kChannels; ++c) {
-            for (int i = 0; i < n; ++i) {
-                keepPeak(loMax, lo[c][i]);
-                keepPeak(midMax, mid[c][i]);
-                keepPeak(hiMax, hi[c][i]);
-                lo[c][i] = lo[c][i] * loGain;
-                mid[c][i] = mid[c][i] * midGain;
-                hi[c][i] = hi[c][i] * hiGain;
-            }
-            curEngine[kBandLo][c]->processRun(lo[c], n);
-            curEngine[kBandMid][c]->processRun(mid[c], n);
-            curEngine[kBandHi][c]->processRun(hi[c], n);
-            for (int i = 0; i < n; ++i)
-                lo[c][i] = (lo[c][i] + mid[c][i]) + hi[c][i];
+        } else {
+            for (int b = 0; b < kNumBands; ++b)
+                curEngine[b][c]->processRun(band[b][c], n);
         }
     }
-    loPeak = loMax;
-    midPeak = midMax;
-    hiPeak = hiMax;
+    loPeak = peak[kBandLo];
+    midPeak = peak[kBandMid];
+    hiPeak = peak[kBandHi];
 
+    // The bands' sum, the resonant filter, the compressor and the output stage.
+    auto engineOutput = [&](int c, int i) {
+        if constexpr (kSeries)
+            return band[kBandLo][c][i];
+        else
+            return (band[kBandLo][c][i] + band[kBandMid][c][i]) + band[kBandHi][c][i];
+    };
+    kxsp_compressor::Run dynamics(compressor);
     if constexpr (kChannels == 2) {
-        kxsp_filter_kx_moog::processStereoRun(filter[0], filter[1], lo[0], lo[1], n);
-        compressor.processLinkedRun(lo[0], lo[1], lo[0], lo[1], n);
+        kxsp_moog_stereo_run filters(filter[0], filter[1]);
+        for (int i = 0; i < n; ++i) {
+            const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{engineOutput(0, i), engineOutput(1, i)});
+            float left, right;
+            dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), left, right);
+            outputs[0][offset + i] = clipUnit(left * outputGain);
+            outputs[1][offset + i] = clipUnit(right * outputGain);
+        }
     } else {
-        filter[0].processRun(lo[0], n);
-        compressor.processMonoRun(lo[0], lo[0], n);
-    }
-    for (int c = 0; c < kChannels; ++c)
+        kxsp_moog_mono_run filters(filter[0]);
         for (int i = 0; i < n; ++i)
-            outputs[c][offset + i] = clipUnit(lo[c][i] * outputGain);
+            outputs[0][offset + i] = clipUnit(dynamics.processMono(filters.step(engineOutput(0, i))) * outputGain);
+    }
 }

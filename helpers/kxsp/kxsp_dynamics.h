@@ -53,6 +53,33 @@ protected:
 };
 
 class kxsp_compressor final : public kxsp_dynamics {
+    static constexpr float kEnvelopeFloor = 1e-5f;  // -100 dB
+    static constexpr std::uint32_t kExponentBits = 0x7f800000u;
+
+    // The settings the detector reads, copied so that a run keeps them in registers.
+    struct Detector {
+        float releaseCoefficient, attackCoefficient, workingThreshold, ratio;
+        float unityBelow;  // see unityEnvelopeBelow
+
+        // Advances the envelope by one detected peak and returns the gain.
+        float follow(float& envelope, float detected) const
+        {
+            envelope = envelope - envelope * releaseCoefficient;
+            if ((std::bit_cast<std::uint32_t>(envelope) & kExponentBits) == 0)
+                envelope = 0.0f;
+            if (detected > envelope)
+                envelope = envelope + (detected - envelope) * attackCoefficient;
+            const float e = envelope < kEnvelopeFloor ? kEnvelopeFloor : envelope;
+            if (e < unityBelow)
+                return 1.0f;  // what powf(10, 0) gives below the threshold
+            const float level = 20.0f * log10f(e);
+            const float exponent = workingThreshold > level
+                ? 0.0f
+                : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
+            return powf(10.0f, exponent);
+        }
+    };
+
 public:
     kxsp_compressor();
 
@@ -89,35 +116,41 @@ public:
         outRight = inputGainLinear * right * gain * outputGainLinear;
     }
 
-    // processMono and processLinked for every sample of a run of n, with the
-    // envelope in a register. The outputs may be the inputs.
-    void processMonoRun(const float* in, float* out, int n)
-    {
-        const Detector d = detector();
-        const float inGain = inputGainLinear, outGain = outputGainLinear;
-        float e = envelope;
-        for (int i = 0; i < n; ++i) {
-            const float x = inGain * in[i];
-            const float gain = d.follow(e, fabsf(x));
-            out[i] = x * outGain * gain;
+    // processMono or processLinked for a run of samples, with the envelope
+    // and the settings in registers from construction until destruction, when
+    // the envelope goes back into the compressor; it must not be used meanwhile.
+    class Run {
+    public:
+        explicit Run(kxsp_compressor& c)
+            : compressor(c), detector(c.detector()), inGain(c.inputGainLinear), outGain(c.outputGainLinear),
+              envelope(c.envelope)
+        {
         }
-        envelope = e;
-    }
-    void processLinkedRun(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
-    {
-        const Detector d = detector();
-        const float inGain = inputGainLinear, outGain = outputGainLinear;
-        float e = envelope;
-        for (int i = 0; i < n; ++i) {
-            const float left = inLeft[i], right = inRight[i];
+        ~Run() { compressor.envelope = envelope; }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        float processMono(float x)
+        {
+            const float in = inGain * x;
+            const float gain = detector.follow(envelope, fabsf(in));
+            return in * outGain * gain;
+        }
+        void processLinked(float left, float right, float& outLeft, float& outRight)
+        {
             const float detectedLeft = fabsf(inGain * left);
             const float detectedRight = fabsf(inGain * right);
-            const float gain = d.follow(e, detectedRight > detectedLeft ? detectedRight : detectedLeft);
-            outLeft[i] = inGain * left * gain * outGain;
-            outRight[i] = inGain * right * gain * outGain;
+            const float gain = detector.follow(envelope, detectedRight > detectedLeft ? detectedRight : detectedLeft);
+            outLeft = inGain * left * gain * outGain;
+            outRight = inGain * right * gain * outGain;
         }
-        envelope = e;
-    }
+
+    private:
+        kxsp_compressor& compressor;
+        const Detector detector;
+        const float inGain, outGain;
+        float envelope;
+    };
 
     float getAttackCoefficient() const { return attackCoefficient; }
     float getReleaseCoefficient() const { return releaseCoefficient; }
@@ -127,32 +160,6 @@ public:
     bool isStateFinite() const { return std::isfinite(envelope); }
 
 private:
-    static constexpr float kEnvelopeFloor = 1e-5f;  // -100 dB
-    static constexpr std::uint32_t kExponentBits = 0x7f800000u;
-
-    // The settings the detector reads, copied so that a run keeps them in registers.
-    struct Detector {
-        float releaseCoefficient, attackCoefficient, workingThreshold, ratio;
-        float unityBelow;  // see unityEnvelopeBelow
-
-        // Advances the envelope by one detected peak and returns the gain.
-        float follow(float& envelope, float detected) const
-        {
-            envelope = envelope - envelope * releaseCoefficient;
-            if ((std::bit_cast<std::uint32_t>(envelope) & kExponentBits) == 0)
-                envelope = 0.0f;
-            if (detected > envelope)
-                envelope = envelope + (detected - envelope) * attackCoefficient;
-            const float e = envelope < kEnvelopeFloor ? kEnvelopeFloor : envelope;
-            if (e < unityBelow)
-                return 1.0f;  // what powf(10, 0) gives below the threshold
-            const float level = 20.0f * log10f(e);
-            const float exponent = workingThreshold > level
-                ? 0.0f
-                : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
-            return powf(10.0f, exponent);
-        }
-    };
     Detector detector()
     {
         // A NaN threshold is never equal to itself and simply never finds a bound.

@@ -186,15 +186,6 @@ public:
         return static_cast<float>(out4);
     }
 
-    // step() for every sample of a run of n, in place. processStereoRun steps
-    // two filters (the channels of a stereo path) in turn, left first, as a
-    // caller alternating between them would, so the left one always gets the
-    // shared offset with one sign and the right one with the other. The state
-    // stays in registers for the run; the arithmetic is that of step().
-    void processRun(float* samples, int n);
-    static void processStereoRun(kxsp_filter_kx_moog& left, kxsp_filter_kx_moog& right, float* leftSamples,
-                                 float* rightSamples, int n);
-
     // False once a non-finite sample has reached the stages.
     bool isStateFinite() const;
     double getNormalizedFrequency() const { return normalizedFrequency; }
@@ -205,6 +196,9 @@ public:
     static double getTeenyNoise() { return teenyNoise.load(std::memory_order_relaxed); }
 
 private:
+    friend class kxsp_moog_mono_run;
+    friend class kxsp_moog_stereo_run;
+
     // The stages and the per-run constants of step(), in locals or lanes.
     template <class T>
     struct Ladder {
@@ -240,6 +234,23 @@ private:
         return {in1, in2, in3, in4, out1, out2, out3, out4,
                 feedback, resonance * 0.75 + 1.0, 0.35013 * fc4, oneMinusFc};
     }
+    static Ladder<kxsp_lanes2d> pairOf(const Ladder<double>& l, const Ladder<double>& r)
+    {
+        Ladder<kxsp_lanes2d> s;
+        s.in1 = kxsp_lanes2d{l.in1, r.in1};
+        s.in2 = kxsp_lanes2d{l.in2, r.in2};
+        s.in3 = kxsp_lanes2d{l.in3, r.in3};
+        s.in4 = kxsp_lanes2d{l.in4, r.in4};
+        s.out1 = kxsp_lanes2d{l.out1, r.out1};
+        s.out2 = kxsp_lanes2d{l.out2, r.out2};
+        s.out3 = kxsp_lanes2d{l.out3, r.out3};
+        s.out4 = kxsp_lanes2d{l.out4, r.out4};
+        s.feedback = kxsp_lanes2d{l.feedback, r.feedback};
+        s.drive = kxsp_lanes2d{l.drive, r.drive};
+        s.gain = kxsp_lanes2d{l.gain, r.gain};
+        s.oneMinusFc = kxsp_lanes2d{l.oneMinusFc, r.oneMinusFc};
+        return s;
+    }
     static Ladder<double> laneOf(const Ladder<kxsp_lanes2d>& s, int lane)
     {
         return {s.in1[lane],      s.in2[lane],   s.in3[lane],  s.in4[lane],       s.out1[lane], s.out2[lane],
@@ -264,35 +275,63 @@ private:
     static std::atomic<double> teenyNoise;
 };
 
-inline void kxsp_filter_kx_moog::processRun(float* samples, int n)
-{
-    Ladder<double> s = ladder();
-    double noise = teenyNoise.load(std::memory_order_relaxed);
-    for (int i = 0; i < n; ++i) {
-        samples[i] = static_cast<float>(s.step(samples[i], noise));
-        noise = -noise;
+// step() of one filter, or of two (the channels of a stereo path, left in
+// lane 0), for a run of samples, the stages in registers from construction
+// until destruction, when they go back into the filters; the filters must not
+// be used meanwhile. The arithmetic is that of step(). Two filters are stepped
+// as a caller alternating between them, left first, would: the left one
+// always meets the shared offset with one sign and the right one with the
+// other, and a run leaves the offset as it found it.
+class kxsp_moog_mono_run {
+public:
+    explicit kxsp_moog_mono_run(kxsp_filter_kx_moog& f)
+        : filter(f), ladder(f.ladder()), noise(kxsp_filter_kx_moog::teenyNoise.load(std::memory_order_relaxed))
+    {
     }
-    teenyNoise.store(noise, std::memory_order_relaxed);
-    keepStages(s);
-}
+    ~kxsp_moog_mono_run()
+    {
+        kxsp_filter_kx_moog::teenyNoise.store(noise, std::memory_order_relaxed);
+        filter.keepStages(ladder);
+    }
+    kxsp_moog_mono_run(const kxsp_moog_mono_run&) = delete;
+    kxsp_moog_mono_run& operator=(const kxsp_moog_mono_run&) = delete;
 
-inline void kxsp_filter_kx_moog::processStereoRun(kxsp_filter_kx_moog& left, kxsp_filter_kx_moog& right,
-                                                   float* leftSamples, float* rightSamples, int n)
-{
-    const Ladder<double> l = left.ladder(), r = right.ladder();
-    Ladder<kxsp_lanes2d> s = {
-        {l.in1, r.in1},           {l.in2, r.in2},   {l.in3, r.in3}, {l.in4, r.in4},
-        {l.out1, r.out1},         {l.out2, r.out2}, {l.out3, r.out3}, {l.out4, r.out4},
-        {l.feedback, r.feedback}, {l.drive, r.drive}, {l.gain, r.gain}, {l.oneMinusFc, r.oneMinusFc},
-    };
-    // 2n steps leave the shared offset as it was.
-    const double noise = teenyNoise.load(std::memory_order_relaxed);
-    const kxsp_lanes2d noises = {noise, -noise};
-    for (int i = 0; i < n; ++i) {
-        const kxsp_lanes2d y = s.step(kxsp_lanes2d{leftSamples[i], rightSamples[i]}, noises);
-        leftSamples[i] = static_cast<float>(y[0]);
-        rightSamples[i] = static_cast<float>(y[1]);
+    float step(float x)
+    {
+        const double y = ladder.step(x, noise);
+        noise = -noise;
+        return static_cast<float>(y);
     }
-    left.keepStages(laneOf(s, 0));
-    right.keepStages(laneOf(s, 1));
-}
+
+private:
+    kxsp_filter_kx_moog& filter;
+    kxsp_filter_kx_moog::Ladder<double> ladder;
+    double noise;
+};
+
+class kxsp_moog_stereo_run {
+public:
+    kxsp_moog_stereo_run(kxsp_filter_kx_moog& leftFilter, kxsp_filter_kx_moog& rightFilter)
+        : left(leftFilter), right(rightFilter)
+    {
+        ladder = kxsp_filter_kx_moog::pairOf(left.ladder(), right.ladder());
+        const double noise = kxsp_filter_kx_moog::teenyNoise.load(std::memory_order_relaxed);
+        noises = kxsp_lanes2d{noise, -noise};
+    }
+    ~kxsp_moog_stereo_run()
+    {
+        left.keepStages(kxsp_filter_kx_moog::laneOf(ladder, 0));
+        right.keepStages(kxsp_filter_kx_moog::laneOf(ladder, 1));
+    }
+    kxsp_moog_stereo_run(const kxsp_moog_stereo_run&) = delete;
+    kxsp_moog_stereo_run& operator=(const kxsp_moog_stereo_run&) = delete;
+
+    // The left and right inputs in lanes 0 and 1, as doubles.
+    kxsp_lanes2d step(kxsp_lanes2d x) { return ladder.step(x, noises); }
+
+private:
+    kxsp_filter_kx_moog& left;
+    kxsp_filter_kx_moog& right;
+    kxsp_filter_kx_moog::Ladder<kxsp_lanes2d> ladder;
+    kxsp_lanes2d noises;
+};

@@ -13,10 +13,10 @@
 // resonance and rate fields play no part. clear() does nothing on purpose:
 // only a sampling-rate change clears the sections.
 //
-// splitRun processes a run of samples of one or two channels at once: the
+// kxsp_crossover_lanes runs the crossovers of one or two channels at once: the
 // sections sit side by side in the four lanes of an SSE vector (kxsp_biquad_lanes),
 // the low sections of the channels first, then the high ones, with their state
-// in registers for the whole run. Each lane does exactly the arithmetic of
+// in registers for a run of samples. Each lane does exactly the arithmetic of
 // kxsp_filter_rbj::step, in the same order, so the outputs are the bits that
 // split() gives sample by sample; only the independent sections overlap.
 #pragma once
@@ -103,40 +103,6 @@ public:
         return lowA.step(lowB.step(x));
     }
 
-    // split() for every sample of a run of n on one or two channels at once:
-    // low[c][i] and high[c][i] are the outputs of crossovers[c] (distinct
-    // objects) for in[c][i]. The output arrays may be the input arrays.
-    template <int kChannels>
-    static void splitRun(kxsp_filter_crossover_lr_4* const (&crossovers)[kChannels],
-                         const float* const (&in)[kChannels], float* const (&low)[kChannels],
-                         float* const (&high)[kChannels], int n)
-    {
-        static_assert(kChannels == 1 || kChannels == 2, "one or two channels");
-        kxsp_filter_rbj* first[kxsp_biquad_lanes::kLanes] = {};
-        kxsp_filter_rbj* second[kxsp_biquad_lanes::kLanes] = {};
-        for (int c = 0; c < kChannels; ++c) {
-            first[c] = &crossovers[c]->lowB;
-            first[kChannels + c] = &crossovers[c]->highB;
-            second[c] = &crossovers[c]->lowA;
-            second[kChannels + c] = &crossovers[c]->highA;
-        }
-        kxsp_biquad_lanes stageB(first), stageA(second);
-        for (int i = 0; i < n; ++i) {
-            kxsp_lanes4 x;
-            if constexpr (kChannels == 2)
-                x = kxsp_lanes4{in[0][i], in[1][i], in[0][i], in[1][i]};
-            else
-                x = kxsp_lanes4{in[0][i], in[0][i], 0.0f, 0.0f};
-            const kxsp_lanes4 y = stageA.step(stageB.step(x));
-            for (int c = 0; c < kChannels; ++c) {
-                low[c][i] = y[c];
-                high[c][i] = y[kChannels + c];
-            }
-        }
-        stageB.store(first);
-        stageA.store(second);
-    }
-
     // clear() keeps the state on purpose; these are for recovering from a
     // non-finite input, which would otherwise stay in the feedback for good.
     bool isStateFinite() const;
@@ -148,8 +114,78 @@ public:
     const kxsp_filter_rbj_high_pass& getHighSectionB() const { return highB; }
 
 private:
+    template <int kChannels>
+    friend class kxsp_crossover_lanes;
+
     kxsp_filter_rbj_low_pass lowA;    // second low stage, gives the low output
     kxsp_filter_rbj_low_pass lowB;    // first low stage, fed with the input
     kxsp_filter_rbj_high_pass highA;  // second high stage, gives the high output
     kxsp_filter_rbj_high_pass highB;  // first high stage, fed with the input
+};
+
+// The crossovers of one or two channels (distinct objects) for a run of
+// samples, their state in registers from construction until destruction,
+// when it goes back into the crossovers; they must not be used meanwhile.
+// Lanes: the low sections of the channels first, then the high ones (with one
+// channel, lanes 2 and 3 are idle and carry zeros).
+template <int kChannels>
+class kxsp_crossover_lanes {
+    static_assert(kChannels == 1 || kChannels == 2, "one or two channels");
+    static constexpr int kLanes = kxsp_biquad_lanes::kLanes;
+
+public:
+    explicit kxsp_crossover_lanes(kxsp_filter_crossover_lr_4* const (&crossovers)[kChannels])
+        : first(sectionsOf(crossovers, true)), second(sectionsOf(crossovers, false)),
+          firstLanes(first.sections), secondLanes(second.sections)
+    {
+    }
+    ~kxsp_crossover_lanes()
+    {
+        firstLanes.store(first.sections);
+        secondLanes.store(second.sections);
+    }
+    kxsp_crossover_lanes(const kxsp_crossover_lanes&) = delete;
+    kxsp_crossover_lanes& operator=(const kxsp_crossover_lanes&) = delete;
+
+    // The input of channel c in lanes c and kChannels + c (zeros in idle
+    // lanes); returns the low outputs in lanes 0.., the high ones from kChannels.
+    kxsp_lanes4 split(kxsp_lanes4 x) { return secondLanes.step(firstLanes.step(x)); }
+
+    // The input lanes for one frame.
+    static kxsp_lanes4 inputLanes(const float (&x)[kChannels])
+    {
+        if constexpr (kChannels == 2)
+            return kxsp_lanes4{x[0], x[1], x[0], x[1]};
+        else
+            return kxsp_lanes4{x[0], x[0], 0.0f, 0.0f};
+    }
+    // The high outputs of split moved into the input lanes, for a second
+    // crossover fed with them.
+    static kxsp_lanes4 highAsInput(kxsp_lanes4 y)
+    {
+        using Mask = int __attribute__((vector_size(16)));
+        if constexpr (kChannels == 2)
+            return __builtin_shuffle(y, Mask{2, 3, 2, 3});
+        else
+            return __builtin_shuffle(y, Mask{1, 1, 2, 3});
+    }
+
+private:
+    struct Sections {
+        kxsp_filter_rbj* sections[kLanes] = {};
+    };
+    // The sections fed with the input (first) or with the first ones' output.
+    static Sections sectionsOf(kxsp_filter_crossover_lr_4* const (&crossovers)[kChannels], bool firstStage)
+    {
+        Sections s;
+        for (int c = 0; c < kChannels; ++c) {
+            kxsp_filter_crossover_lr_4& x = *crossovers[c];
+            s.sections[c] = firstStage ? static_cast<kxsp_filter_rbj*>(&x.lowB) : &x.lowA;
+            s.sections[kChannels + c] = firstStage ? static_cast<kxsp_filter_rbj*>(&x.highB) : &x.highA;
+        }
+        return s;
+    }
+
+    Sections first, second;
+    kxsp_biquad_lanes firstLanes, secondLanes;
 };
