@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "audioeffectx.h"
 #include "kxsp_dynamics.h"
@@ -81,6 +82,7 @@ private:
     void initSignalPath();
     void controlStep(int channels);
     void recoverNonFiniteState(int channels);
+    void publishMeters();
     template <bool kSeries, int kChannels>
     void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
     void applyToDsp(VstInt32 index, float value);
@@ -106,6 +108,13 @@ private:
     float resonance = 0.0f;
     float loPeak = 0.0f, midPeak = 0.0f, hiPeak = 0.0f;
     mod_lag loMeter{}, midMeter{}, hiMeter{};
+    // Meter levels and band gains as of the last control step, per band, for
+    // the editor's thread (the followers themselves belong to the audio thread).
+    struct PublishedMeter {
+        std::atomic<float> level{0.0f};
+        std::atomic<float> gain{0.0f};
+    };
+    PublishedMeter publishedMeters[kNumBands];
     TressmorProgram programs[kNumPrograms];
     int numInputsConnected = 2;
     int numOutputsConnected = 2;

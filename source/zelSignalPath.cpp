@@ -139,15 +139,26 @@ void Tressmor::setAllSmoothersToTargets()
     hiXoverSmoother.setOutput(paramManager->getDSPValue(kParamHiXoverFreq));
 }
 
+// The editor's thread reads what the last control step published.
 void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
 {
-    hi = mod_lag_get_output(&hiMeter);
-    mid = mod_lag_get_output(&midMeter);
-    lo = mod_lag_get_output(&loMeter);
+    hi = publishedMeters[kBandHi].level.load(std::memory_order_relaxed);
+    mid = publishedMeters[kBandMid].level.load(std::memory_order_relaxed);
+    lo = publishedMeters[kBandLo].level.load(std::memory_order_relaxed);
     if (static_cast<int>(paramManager->getNaturalValue(kParamMode)) != 1) {
-        hi *= hiGain;
-        mid *= midGain;
-        lo *= loGain;
+        hi *= publishedMeters[kBandHi].gain.load(std::memory_order_relaxed);
+        mid *= publishedMeters[kBandMid].gain.load(std::memory_order_relaxed);
+        lo *= publishedMeters[kBandLo].gain.load(std::memory_order_relaxed);
+    }
+}
+
+void Tressmor::publishMeters()
+{
+    const mod_lag* meters[kNumBands] = {&loMeter, &midMeter, &hiMeter};
+    const float gains[kNumBands] = {loGain, midGain, hiGain};
+    for (int band = 0; band < kNumBands; ++band) {
+        publishedMeters[band].level.store(mod_lag_get_output(meters[band]), std::memory_order_relaxed);
+        publishedMeters[band].gain.store(gains[band], std::memory_order_relaxed);
     }
 }
 
@@ -200,6 +211,7 @@ void Tressmor::controlStep(int channels)
     mod_lag_dsp(&loMeter, loPeak);
     mod_lag_dsp(&midMeter, midPeak);
     hiPeak = loPeak = midPeak = 0.0f;
+    publishMeters();
 }
 
 void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
