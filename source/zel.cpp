@@ -1,5 +1,6 @@
 #include "zel.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -192,10 +193,28 @@ void Tressmor::setParameter(VstInt32 index, float value)
     if (index >= 0 && index < kNumParams) {
         programs[curProgram].values[index] = value;
         paramManager->setVSTvalue(index, value);
-        applyToDsp(index, value);
+        pendingParameters.fetch_or(1u << index, std::memory_order_release);
     }
     if (guiEditor != nullptr)
         guiEditor->setParameter(index, value);
+}
+
+// Parameter changes may come from any thread while audio runs; only the
+// stored values cross threads (atomics in the parameter set). The smoother
+// targets, engine knobs, engine pointers and filter resonance belong to the
+// audio thread, which takes the changes here before its next sample. A host
+// that sets parameters between blocks hears exactly what an immediate change
+// would give; within a block a change lands at the next control step.
+static_assert(kNumParams <= 32, "one pending bit per parameter");
+
+void Tressmor::applyPendingParameters()
+{
+    uint32_t pending = pendingParameters.exchange(0, std::memory_order_acquire);
+    while (pending != 0) {
+        int index = std::countr_zero(pending);
+        pending &= pending - 1;
+        applyToDsp(index, paramManager->getVSTvalue(index));
+    }
 }
 
 void Tressmor::applyToDsp(VstInt32 index, float value)

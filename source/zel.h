@@ -76,7 +76,15 @@ public:
     int getNumOutputsConnected() const { return numOutputsConnected; }
     zelParameterManager* getParameterManager() { return paramManager; }
     zelEditor* getGuiEditor() { return guiEditor; }
-    zelDistortEngine* getCurrentEngine(int band, int channel) const { return curEngine[band][channel]; }
+    // The engine as the audio thread runs it from its next sample on.
+    zelDistortEngine* getCurrentEngine(int band, int channel)
+    {
+        applyPendingParameters();
+        return curEngine[band][channel];
+    }
+    // The DSP side of every parameter changed since the last call, in index
+    // order; the audio thread calls it before each block and control step.
+    void applyPendingParameters();
 
 private:
     void initSignalPath();
@@ -119,6 +127,8 @@ private:
     int numInputsConnected = 2;
     int numOutputsConnected = 2;
     int controlCounter = 0;
+    // One bit per parameter whose DSP side waits for the audio thread.
+    std::atomic<uint32_t> pendingParameters{0};
     // The editor object; its window exists only while the host has it open.
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.

@@ -184,6 +184,7 @@ void Tressmor::recoverNonFiniteState(int channels)
 
 void Tressmor::controlStep(int channels)
 {
+    applyPendingParameters();
     recoverNonFiniteState(channels);
     float hiXover = hiXoverSmoother.process();
     float loXover = loXoverSmoother.process();
@@ -218,6 +219,7 @@ void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sample
 {
     if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0)
         return;
+    applyPendingParameters();
     bool series = static_cast<int>(paramManager->getNaturalValue(kParamMode)) == 1;
     if (numOutputsConnected == 2) {
         float* channelInputs[2] = {inputs[0], numInputsConnected == 2 ? inputs[1] : inputs[0]};
