@@ -7,7 +7,9 @@
 // mvrgenerators) or waveshaper classes and run them; each holds its objects by
 // value, so an engine never touches the heap after it is made. The effect keeps
 // one engine of every type per band and channel and only switches pointers, so
-// an engine that is not selected keeps its state and knob settings.
+// an engine that is not selected keeps its state and knob settings. The audio
+// path calls processRun, once per run of samples, so that each engine's own
+// process is inlined in its loop rather than called through the vtable.
 //
 // Waveshapers:
 //  kxsp_distort_parabolic      soft clip 2y below |y| = 1/3, a parabola up to

@@ -16,6 +16,12 @@
 // end; once it would turn denormal it is flushed to zero, which changes no
 // output (anything below 1e-5 counts as -100 dB) but keeps the release step
 // off the slow denormal path.
+//
+// kxsp_compressor::Run processes a run of samples with the envelope and the
+// settings in registers. Where the envelope is well below the threshold the
+// detector returns the gain 1 without taking the logarithm (see
+// unityEnvelopeBelow): the comparison's outcome is certain there, so every
+// gain is still exactly what the full formula gives.
 #pragma once
 
 #include "kxsp.h"
@@ -58,7 +64,8 @@ class kxsp_compressor final : public kxsp_dynamics {
 
     // The settings the detector reads, copied so that a run keeps them in registers.
     struct Detector {
-        float releaseCoefficient, attackCoefficient, workingThreshold, ratio;
+        float releaseCoefficient, attackCoefficient, workingThreshold;
+        float slope;       // 1 / ratio - 1, the same for every sample
         float unityBelow;  // see unityEnvelopeBelow
 
         // Advances the envelope by one detected peak and returns the gain.
@@ -73,9 +80,7 @@ class kxsp_compressor final : public kxsp_dynamics {
             if (e < unityBelow)
                 return 1.0f;  // what powf(10, 0) gives below the threshold
             const float level = 20.0f * log10f(e);
-            const float exponent = workingThreshold > level
-                ? 0.0f
-                : (1.0f / ratio - 1.0f) * (level - workingThreshold) / 20.0f;
+            const float exponent = workingThreshold > level ? 0.0f : slope * (level - workingThreshold) / 20.0f;
             return powf(10.0f, exponent);
         }
     };
@@ -167,7 +172,7 @@ private:
             unityThreshold = workingThreshold;
             unityBound = unityEnvelopeBelow(workingThreshold);
         }
-        return {releaseCoefficient, attackCoefficient, workingThreshold, ratio, unityBound};
+        return {releaseCoefficient, attackCoefficient, workingThreshold, 1.0f / ratio - 1.0f, unityBound};
     }
 
     // An envelope below the returned value is so far under the threshold

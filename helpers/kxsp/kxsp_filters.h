@@ -26,6 +26,11 @@
 // every processed sample of any instance. fc is limited to 1.25: from fc = 2
 // on the stages' poles leave the unit circle, which low sampling rates with
 // a wide-open cutoff would otherwise reach.
+//
+// kxsp_moog_mono_run and kxsp_moog_stereo_run step one filter, or the two of a
+// stereo path side by side in the lanes of an SSE register, for a run of
+// samples with the stages in registers; the arithmetic and the order in which
+// the shared offset is met are those of step().
 #pragma once
 
 #include "kxsp.h"
