@@ -304,14 +304,18 @@ TEST(HostTortureThreads, AUserInterfaceThreadSetsEveryParameterWhileAudioProcess
     std::atomic<long> changes{0};
     std::thread ui([&] {
         const float values[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0.999f, 0.1f};
-        for (int k = 0; !done.load(); ++k) {
-            for (VstInt32 index = 0; index < kParameters; ++index)
+        for (int k = 1; !done.load(); ++k) {
+            for (VstInt32 index = 0; index < kParameters; ++index) {
                 plugin->setParameter(index, values[(k + index) % 7]);
+                ++changes;
+            }
             if (k % 16 == 0)
                 plugin->setProgram(k / 16 % kPrograms);
-            changes += kParameters;
         }
     });
+    // The audio starts once the automation has.
+    while (changes.load() == 0)
+        std::this_thread::yield();
     std::vector<float> in = richSignal(32 * 500, 1.2f);
     bool sane = true;
     for (int block = 0; block < 500 && sane; ++block) {
@@ -319,10 +323,11 @@ TEST(HostTortureThreads, AUserInterfaceThreadSetsEveryParameterWhileAudioProcess
         plugin->processStereo(l, r);
         sane = saneOutput(l) && saneOutput(r);
     }
+    long during = changes.load();
     done = true;
     ui.join();
     EXPECT_TRUE(sane);
-    EXPECT_GT(changes.load(), 0);
+    EXPECT_GT(during, kParameters) << "the automation ran alongside the audio";
 }
 
 // The editor is opened before the host has set any sample rate or block size;
