@@ -13,8 +13,11 @@
 // When a change of the output is intended, refresh the checksums and commit
 // the file together with the change:
 //   TRESSMOR_UPDATE_CHECKSUMS=1 ./test_source --gtest_filter='RenderChecksums*'
-// The checksums hold for the x86-64 build with glibc's libm (sinf, powf,
-// log10f and friends round the same way everywhere on it).
+// The checksums also depend on the maths library: they were made on x86-64
+// with Debian 12's glibc, whose sin, powf and log10f pick their code path by
+// processor (with or without FMA). Another glibc release or a processor
+// without FMA may round a few results differently; if this test fails there
+// and nothing else changed, compare the renders before refreshing.
 #include "presets_signals.h"
 #include "zel.h"
 
