@@ -7,8 +7,9 @@
 #   fuzz     each libFuzzer target for a short run (clang only)     build-fuzz
 # The concurrency tests are those whose suite or test name contains
 # "Concurren" or "Threads". TRESSMOR_FUZZ_SECONDS sets the length of each fuzz
-# run (60 by default; 0 skips the phase). The time of each phase is printed at
-# the end.
+# run (60 by default; 0 skips the phase). Every phase runs even when an
+# earlier one failed; the script fails if any did. The time of each phase is
+# printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +17,9 @@ scripts/install-deps.sh
 jobs="$(nproc)"
 fuzz_seconds="${TRESSMOR_FUZZ_SECONDS:-60}"
 timings=()
+failed_phases=()
+passed=0
+failed=0
 
 timed() {
   local name="$1"
@@ -23,23 +27,35 @@ timed() {
   local start=$SECONDS
   echo
   echo "==== ${name}"
-  "$@"
-  timings+=("$(printf '%-8s %5d s' "$name" $((SECONDS - start)))")
+  local result=ok
+  "$@" || result=FAILED
+  [ "$result" = ok ] || failed_phases+=("$name")
+  timings+=("$(printf '%-8s %5d s  %s' "$name" $((SECONDS - start)) "$result")")
 }
 
-passed=0
+# Configures, builds and runs one preset's tests; the optional arguments run
+# ctest under a wrapper.
 suite() {
   local preset="$1"
   shift
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-  local log
+  cmake --preset "$preset" >/dev/null || return 1
+  cmake --build --preset "$preset" -j"$jobs" || return 1
+  local log status=0
   log="$(mktemp)"
-  "$@" ctest --preset "$preset" -j"$jobs" | tee "$log"
-  local count
-  count="$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")"
-  passed=$((passed + ${count:-0}))
+  "$@" ctest --preset "$preset" -j"$jobs" | tee "$log" || status=1
+  local summary
+  summary="$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
+  if [ -n "$summary" ]; then
+    local failures total
+    failures="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")"
+    total="$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")"
+    passed=$((passed + total - failures))
+    failed=$((failed + failures))
+  else
+    status=1
+  fi
   rm -f "$log"
+  return "$status"
 }
 
 # ThreadSanitizer needs the address layout it expects; kernels with a high
@@ -50,8 +66,8 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
 
-# One short run per target, as many at once as there are cores. A run that
-# finds a fault leaves the input in build-fuzz/artifacts/ and fails the phase.
+# One short run of one target. A run that finds a fault leaves the input in
+# build-fuzz/artifacts/ and fails.
 fuzz_run() {
   local target="$1"
   local seeds="fuzz/corpus/$target"
@@ -61,7 +77,7 @@ fuzz_run() {
   if ! "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=30 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/artifacts/$target-" "$work" "$seeds" >"$log" 2>&1; then
     echo "$target: FAILED, see $log and build-fuzz/artifacts/"
-    tail -n 40 "$log"
+    grep -E -A 12 'ERROR|runtime error|broken promise' "$log" | head -n 40 || true
     return 1
   fi
   local runs corpus
@@ -70,20 +86,21 @@ fuzz_run() {
   echo "$target: ${runs:-?} runs in ${fuzz_seconds} s, corpus ${corpus:-?} (inputs/size)"
 }
 
+# The targets run as many at once as there are cores.
 fuzz_all() {
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j"$jobs"
-  local failed=0 batch=() seeds pid
+  cmake --preset fuzz >/dev/null || return 1
+  cmake --build --preset fuzz -j"$jobs" || return 1
+  local status=0 batch=() seeds pid
   for seeds in fuzz/corpus/*/; do
     fuzz_run "$(basename "$seeds")" &
     batch+=($!)
     if [ "${#batch[@]}" -ge "$jobs" ]; then
-      for pid in "${batch[@]}"; do wait "$pid" || failed=1; done
+      for pid in "${batch[@]}"; do wait "$pid" || status=1; done
       batch=()
     fi
   done
-  for pid in "${batch[@]}"; do wait "$pid" || failed=1; done
-  return "$failed"
+  for pid in "${batch[@]}"; do wait "$pid" || status=1; done
+  return "$status"
 }
 
 timed default suite default
@@ -98,4 +115,8 @@ fi
 echo
 echo "==== time per phase"
 printf '%s\n' "${timings[@]}"
-echo "tests: ${passed} passed, 0 failed"
+echo "tests: ${passed} passed, ${failed} failed"
+if [ "${#failed_phases[@]}" -gt 0 ]; then
+  echo "failed phases: ${failed_phases[*]}"
+  exit 1
+fi
