@@ -264,7 +264,9 @@ void kx_paramManager::setNaturalValue(kx_paramIndex index, float value)
     store(record->hostValue, host);
 }
 
-void kx_paramManager::incrementNaturalValue(kx_paramIndex index)
+// One step up (+1) or down (-1): on/off toggles, stepped and metrical values
+// wrap around their range, every other type stops at its end.
+void kx_paramManager::stepNaturalValue(kx_paramIndex index, float direction)
 {
     const kx_paramRecord* record = find(index);
     if (record == nullptr) {
@@ -277,42 +279,24 @@ void kx_paramManager::incrementNaturalValue(kx_paramIndex index)
         break;
     case kParamTypeStepped:
     case kParamTypeMetrical:
-        natural += 1.0f;
+        natural += direction;
         if (natural > record->maximum) {
             natural = record->minimum;
+        } else if (natural < record->minimum) {
+            natural = record->maximum;
         }
         break;
     default:
-        natural = std::min(natural + 1.0f, record->maximum);
+        natural = direction > 0.0f ? std::min(natural + direction, record->maximum)
+                                   : std::max(natural + direction, record->minimum);
         break;
     }
     setNaturalValue(index, natural);
 }
 
-void kx_paramManager::decrementNaturalValue(kx_paramIndex index)
-{
-    const kx_paramRecord* record = find(index);
-    if (record == nullptr) {
-        return;
-    }
-    float natural = load(record->naturalValue);
-    switch (record->type) {
-    case kParamTypeOnOff:
-        natural = natural == 0.0f ? 1.0f : 0.0f;
-        break;
-    case kParamTypeStepped:
-    case kParamTypeMetrical:
-        natural -= 1.0f;
-        if (natural < record->minimum) {
-            natural = record->maximum;
-        }
-        break;
-    default:
-        natural = std::max(natural - 1.0f, record->minimum);
-        break;
-    }
-    setNaturalValue(index, natural);
-}
+void kx_paramManager::incrementNaturalValue(kx_paramIndex index) { stepNaturalValue(index, 1.0f); }
+
+void kx_paramManager::decrementNaturalValue(kx_paramIndex index) { stepNaturalValue(index, -1.0f); }
 
 void kx_paramManager::setAuxValue(kx_paramIndex index, std::int32_t value)
 {

@@ -144,6 +144,7 @@ public:
     static const char* const beatTimeStr[gNumberOfBeatMults + 1];  // 5-character display names
 
 private:
+    void stepNaturalValue(kx_paramIndex index, float direction);
     const kx_paramRecord& recordOrZero(kx_paramIndex index) const;
     kx_paramRecord* find(kx_paramIndex index);
 

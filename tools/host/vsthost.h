@@ -42,26 +42,8 @@ struct HostBehaviour {
     bool keepModuleLoaded = false;
 };
 
-// What effGetParameterProperties fills in, in the VST 2.4 layout.
-struct HostParameterProperties {
-    float stepFloat;
-    float smallStepFloat;
-    float largeStepFloat;
-    char label[kVstMaxLabelLen];
-    VstInt32 flags;
-    VstInt32 minInteger;
-    VstInt32 maxInteger;
-    VstInt32 stepInteger;
-    VstInt32 largeStepInteger;
-    char shortLabel[kVstMaxShortLabelLen];
-    int16_t displayIndex;
-    int16_t category;
-    int16_t numParametersInCategory;
-    int16_t reserved;
-    char categoryLabel[24];
-    char future[16];
-};
-static_assert(sizeof(HostParameterProperties) == 152, "VstParameterProperties layout");
+// What effGetParameterProperties fills in.
+using HostParameterProperties = VstParameterProperties;
 
 class VstPlugin {
 public:
