@@ -91,6 +91,7 @@ private:
     void controlStep(int channels);
     void recoverNonFiniteState(int channels);
     void publishMeters();
+    bool isSeriesMode() const;
     template <bool kSeries, int kChannels>
     void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
     void applyToDsp(VstInt32 index, float value);

@@ -139,13 +139,21 @@ void Tressmor::setAllSmoothersToTargets()
     hiXoverSmoother.setOutput(paramManager->getDSPValue(kParamHiXoverFreq));
 }
 
+// Mode truncated to an integer selects "Series" when it is 1; compared as a
+// float, since a wild host value converted to int would be undefined.
+bool Tressmor::isSeriesMode() const
+{
+    float mode = paramManager->getNaturalValue(kParamMode);
+    return mode >= 1.0f && mode < 2.0f;
+}
+
 // The editor's thread reads what the last control step published.
 void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
 {
     hi = publishedMeters[kBandHi].level.load(std::memory_order_relaxed);
     mid = publishedMeters[kBandMid].level.load(std::memory_order_relaxed);
     lo = publishedMeters[kBandLo].level.load(std::memory_order_relaxed);
-    if (static_cast<int>(paramManager->getNaturalValue(kParamMode)) != 1) {
+    if (!isSeriesMode()) {
         hi *= publishedMeters[kBandHi].gain.load(std::memory_order_relaxed);
         mid *= publishedMeters[kBandMid].gain.load(std::memory_order_relaxed);
         lo *= publishedMeters[kBandLo].gain.load(std::memory_order_relaxed);
@@ -220,7 +228,7 @@ void Tressmor::processReplacing(float** inputs, float** outputs, VstInt32 sample
     if (inputs == nullptr || outputs == nullptr || sampleFrames <= 0)
         return;
     applyPendingParameters();
-    bool series = static_cast<int>(paramManager->getNaturalValue(kParamMode)) == 1;
+    bool series = isSeriesMode();
     if (numOutputsConnected == 2) {
         float* channelInputs[2] = {inputs[0], numInputsConnected == 2 ? inputs[1] : inputs[0]};
         if (series)

@@ -163,11 +163,11 @@ public:
     // crossover fed with them.
     static kxsp_lanes4 highAsInput(kxsp_lanes4 y)
     {
-        using Mask = int __attribute__((vector_size(16)));
+        // __builtin_shufflevector: understood by both g++ (12 on) and clang.
         if constexpr (kChannels == 2)
-            return __builtin_shuffle(y, Mask{2, 3, 2, 3});
+            return __builtin_shufflevector(y, y, 2, 3, 2, 3);
         else
-            return __builtin_shuffle(y, Mask{1, 1, 2, 3});
+            return __builtin_shufflevector(y, y, 1, 1, 2, 3);
     }
 
 private:
