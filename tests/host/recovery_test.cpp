@@ -173,3 +173,27 @@ TEST(BadSampleRates, ChangeNothing)
         }
     }
 }
+
+TEST(WildHostValues, InfiniteResonanceOrKnobsLeaveTheOutputAlive)
+{
+    struct Case {
+        VstInt32 index;
+        float value;
+    };
+    const Case cases[] = {{22, INFINITY}, {22, -INFINITY}, {25, INFINITY}, {9, INFINITY}, {13, -INFINITY}};
+    for (const auto& c : cases) {
+        auto plugin = loadTressmor();
+        ASSERT_NE(plugin, nullptr);
+        plugin->start();
+        plugin->setParameter(12, 4.0f / 7.0f);  // Hi "Clip", whose knobs scale gains
+        plugin->setParameter(c.index, c.value);
+        std::vector<float> left(4096), right(4096);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.3f * sinf(0.05f * static_cast<float>(i));
+        plugin->processStereo(left, right);
+        float peak = 0.0f;
+        for (size_t i = 2048; i < left.size(); ++i)
+            peak = std::max(peak, std::fabs(left[i]));
+        EXPECT_GT(peak, 0.01f) << "parameter " << c.index << " at " << c.value;
+    }
+}
