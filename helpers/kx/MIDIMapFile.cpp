@@ -85,7 +85,7 @@ void forEachNumber(const char* text, std::size_t length, Take&& take)
 
 }  // namespace
 
-int GetMIDIFileSpec(std::string& spec, const unsigned char* name, bool create)
+int GetMIDIFileSpec(std::string& path, const unsigned char* name, bool create)
 {
     if (name == nullptr)
         return EINVAL;
@@ -95,13 +95,13 @@ int GetMIDIFileSpec(std::string& spec, const unsigned char* name, bool create)
     const std::string folder = osJoinPath(supportFolder, kMIDIMapFolderName);
     if (const int error = osMakeFolder(folder))
         return error;
-    spec = osJoinPath(folder, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
-    const int found = osItemExists(spec);
+    path = osJoinPath(folder, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+    const int found = osItemExists(path);
     if (found != ENOENT)
         return found;
     if (!create)
         return ENOENT;
-    return osCreateFile(spec);
+    return osCreateFile(path);
 }
 
 std::string FormatMIDIMap(const kx_midiMap& map)
@@ -119,11 +119,11 @@ std::string FormatMIDIMap(const kx_midiMap& map)
 int SaveMIDIMap(const char* name, const kx_midiMap& map)
 {
     const LengthPrefixedName fileName = toLengthPrefixed(name);
-    std::string spec;
-    if (const int error = GetMIDIFileSpec(spec, fileName.bytes, true))
+    std::string path;
+    if (const int error = GetMIDIFileSpec(path, fileName.bytes, true))
         return error;
     const std::string text = FormatMIDIMap(map);
-    return osWriteFileAtomically(spec, text.data(), text.size());
+    return osWriteFileAtomically(path, text.data(), text.size());
 }
 
 void ParseMIDIMap(const char* text, std::size_t length, kx_midiMap& map)
@@ -145,12 +145,12 @@ void ParseMIDIMap(const char* text, std::size_t length, kx_midiMap& map)
 int LoadMIDIMap(const char* name, kx_midiMap& map)
 {
     const LengthPrefixedName fileName = toLengthPrefixed(name);
-    std::string spec;
-    if (const int error = GetMIDIFileSpec(spec, fileName.bytes, false))
+    std::string path;
+    if (const int error = GetMIDIFileSpec(path, fileName.bytes, false))
         return error;
     char text[kMIDIMapReadLimit + 1];
     std::size_t bytesRead = 0;
-    if (const int error = osReadFile(spec, text, kMIDIMapReadLimit, bytesRead))
+    if (const int error = osReadFile(path, text, kMIDIMapReadLimit, bytesRead))
         return error;
     text[bytesRead] = '\0';
     ParseMIDIMap(text, bytesRead, map);

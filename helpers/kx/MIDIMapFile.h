@@ -18,8 +18,8 @@ constexpr std::size_t kMIDIMapReadLimit = 4095;
 
 // Finds the file `name` (one length byte, then the characters) in the Brackwater
 // folder, making the folder when it is missing, and the empty file as well when
-// `create` is set. spec receives the file's path, also when the file is missing.
-int GetMIDIFileSpec(std::string& spec, const unsigned char* name, bool create);
+// `create` is set. path receives the file's path, also when the file is missing.
+int GetMIDIFileSpec(std::string& path, const unsigned char* name, bool create);
 
 // Writes the map (a copy of the live one) as the whole content of the file.
 int SaveMIDIMap(const char* name, const kx_midiMap& map);

@@ -64,14 +64,14 @@ TEST_F(MIDIMapFileTest, FileSpecCreatesTheEmptyFileOnlyOnRequest)
     name[0] = static_cast<unsigned char>(std::strlen(kName));
     std::memcpy(name + 1, kName, name[0]);
 
-    std::string spec;
-    EXPECT_EQ(GetMIDIFileSpec(spec, name, false), ENOENT);
-    EXPECT_EQ(spec, file().string());
+    std::string path;
+    EXPECT_EQ(GetMIDIFileSpec(path, name, false), ENOENT);
+    EXPECT_EQ(path, file().string());
     EXPECT_FALSE(std::filesystem::exists(file()));
 
-    EXPECT_EQ(GetMIDIFileSpec(spec, name, true), 0);
+    EXPECT_EQ(GetMIDIFileSpec(path, name, true), 0);
     EXPECT_EQ(std::filesystem::file_size(file()), 0u);
-    EXPECT_EQ(GetMIDIFileSpec(spec, name, false), 0);
+    EXPECT_EQ(GetMIDIFileSpec(path, name, false), 0);
 }
 
 // An unusable settings folder is answered with an error and changes nothing.
