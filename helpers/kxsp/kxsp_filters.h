@@ -165,30 +165,19 @@ public:
     void setResonanceNormalized(float x) override;
     void recalculate() override;
 
-    // The same as process, not virtual, so that callers get it inlined.
+    // The same as process, not virtual, so that callers get it inlined. One
+    // step of the ladder below; the shared offset flips on every sample of any
+    // instance. The atomic is loaded and stored plainly: every instance runs on
+    // the one audio thread, it only keeps several effects on several threads
+    // defined.
     float step(float x)
     {
-        double a = x - out4 * feedback + x * (resonance * 0.75 + 1.0);
-        if (a < -0.99)
-            a = -0.99;
-        else if (a > 0.99)
-            a = 0.99;
-        // Plain load and store: every instance runs on the one audio thread,
-        // the atomic only keeps several effects on several threads defined.
+        Ladder<double> stages = ladder();
         const double noise = teenyNoise.load(std::memory_order_relaxed);
-        a += noise;
         teenyNoise.store(-noise, std::memory_order_relaxed);
-
-        const double input = a * (0.35013 * fc4);
-        out1 = input + 0.3 * in1 + oneMinusFc * out1;
-        in1 = input;
-        out2 = out1 + 0.3 * in2 + oneMinusFc * out2;
-        in2 = out1;
-        out3 = out2 + 0.3 * in3 + oneMinusFc * out3;
-        in3 = out2;
-        out4 = out3 + 0.3 * in4 + oneMinusFc * out4;
-        in4 = out3;
-        return static_cast<float>(out4);
+        const double y = stages.step(x, noise);
+        keepStages(stages);
+        return static_cast<float>(y);
     }
 
     // False once a non-finite sample has reached the stages.
