@@ -10,25 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "sentinel_text_buffer.h"
+
 namespace {
-
-constexpr char kSentinel = '#';
-
-struct TextBuffer {
-    TextBuffer() { std::memset(bytes, kSentinel, sizeof bytes); }
-    int written() const
-    {
-        int last = -1;
-        for (int i = 0; i < static_cast<int>(sizeof bytes); ++i) {
-            if (bytes[i] != kSentinel) {
-                last = i;
-            }
-        }
-        return last + 1;
-    }
-    std::string str() const { return bytes; }
-    char bytes[32];
-};
 
 std::string name(const zelParameterManager& manager, int index)
 {

@@ -11,28 +11,12 @@
 #include <set>
 #include <string>
 
+#include "sentinel_text_buffer.h"
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr char kSentinel = '#';
-
-// A buffer prefilled with a sentinel, to see exactly how far a text operation wrote.
-struct TextBuffer {
-    TextBuffer() { std::memset(bytes, kSentinel, sizeof bytes); }
-    int written() const
-    {
-        int last = -1;
-        for (int i = 0; i < static_cast<int>(sizeof bytes); ++i) {
-            if (bytes[i] != kSentinel) {
-                last = i;
-            }
-        }
-        return last + 1;
-    }
-    std::string str() const { return bytes; }
-    char bytes[80];
-};
 
 class ParamManager : public ::testing::Test {
 protected:
