@@ -130,9 +130,9 @@ void Tressmor::setAllSmoothersToTargets()
 {
     inputSmoother.setOutput(paramManager->getDSPValue(kParamInputLevel));
     outputSmoother.setOutput(paramManager->getDSPValue(kParamOutputLevel));
-    loGainSmoother.setOutput(paramManager->getDSPValue(kParamLoGain) * paramManager->getDSPValue(kParamLoActive));
-    midGainSmoother.setOutput(paramManager->getDSPValue(kParamMidGain) * paramManager->getDSPValue(kParamMidActive));
-    hiGainSmoother.setOutput(paramManager->getDSPValue(kParamHiGain) * paramManager->getDSPValue(kParamHiActive));
+    loGainSmoother.setOutput(bandGainTarget(kBandLo));
+    midGainSmoother.setOutput(bandGainTarget(kBandMid));
+    hiGainSmoother.setOutput(bandGainTarget(kBandHi));
     filterFreqSmoother.setOutput(paramManager->getDSPValue(kParamFilterFrequency));
     compressorSmoother.setOutput(paramManager->getDSPValue(kParamCompressor));
     loXoverSmoother.setOutput(paramManager->getDSPValue(kParamLoXoverFreq));
