@@ -3,10 +3,14 @@
 #include "CKXVKnob.h"
 #include "CKXVMeter.h"
 #include "audioeffectx.h"
+#include "gui_x11window.h"
+#include "kx_settingsFile.h"
 #include "tressmor_resources.h"
 #include "zelHighlightFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,6 +45,52 @@ float meterDisplayValue(float level)
     float fall = 1.0f - m;
     return 1.0f - fall * fall;
 }
+
+// A window length at a scale, rounded up as the frame rounds its image.
+int16_t scaledLength(CCoord length, double scale)
+{
+    return static_cast<int16_t>(std::ceil(static_cast<double>(length) * scale));
+}
+
+int sizeCellOf(double scale)
+{
+    for (int cell = 0; cell < kEditorSizeCount; ++cell) {
+        if (kEditorSizes[cell] == static_cast<int>(std::lround(scale * 100.0)))
+            return cell;
+    }
+    return 0;
+}
+
+std::string trimmed(const char* text)
+{
+    std::string result = text;
+    size_t first = result.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = result.find_last_not_of(' ');
+    return result.substr(first, last - first + 1);
+}
+
+// The hint line: its text over a picture of the plate without the hint, or,
+// with no text, nothing at all, so that the background's own hint shows.
+class zelHintLine : public CKXTextDisplay {
+public:
+    zelHintLine(const CRect& size, CVudezizoResource* font, CBitmap* blank) : CKXTextDisplay(size, 0, font)
+    {
+        setBackground(blank);
+        setMouseEnabled(false);
+    }
+    void draw(CDrawContext* context) override
+    {
+        if (getText().empty()) {
+            setDirty(false);
+            return;
+        }
+        if (pBackground != nullptr)
+            pBackground->draw(context, size, CPoint(0, 0));
+        CKXTextDisplay::draw(context);
+    }
+};
 
 } // namespace
 
@@ -82,6 +132,7 @@ zelEditor::zelEditor(AudioEffect* effect, zelEditorClient* client) : AEffGUIEdit
     rect.bottom = static_cast<int16_t>(background->getHeight());
     rect.right = static_cast<int16_t>(background->getWidth());
     font = new CVudezizoResource(kFontNumber);
+    lightFont = new CVudezizoResource(kLightFontNumber);
     setKnobMode(kLinearMode);
 }
 
@@ -93,6 +144,156 @@ zelEditor::~zelEditor()
     textDisplays.clear();
     background->forget();
     font->forget();
+    lightFont->forget();
+}
+
+int zelEditor::sizeFromSetting(const std::string& value)
+{
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    int percent = std::atoi(value.c_str());
+    for (int size : kEditorSizes) {
+        if (size == percent)
+            return percent;
+    }
+    return 0;
+}
+
+void zelEditor::chooseScale()
+{
+    kx_settings settings;
+    std::string value;
+    int percent = 0;
+    // A missing, unreadable or broken file, or a size that is not one of
+    // ours, leaves the choice to the screen.
+    if (LoadSettingsFile(kSettingsFileName, settings) == 0 && settings.get(kSizeSettingKey, value))
+        percent = sizeFromSetting(value);
+    if (percent != 0) {
+        scale = percent / 100.0;
+        return;
+    }
+    if (screenScale < 0.0)
+        screenScale = GuiX11Window::screenScale();
+    scale = screenScale;
+}
+
+void zelEditor::setRectForScale()
+{
+    rect.top = 0;
+    rect.left = 0;
+    rect.right = scaledLength(background->getWidth(), scale);
+    rect.bottom = scaledLength(background->getHeight(), scale);
+}
+
+bool zelEditor::getRect(ERect** answer)
+{
+    if (frame == nullptr) {
+        chooseScale();
+        setRectForScale();
+    }
+    return AEffGUIEditor::getRect(answer);
+}
+
+void zelEditor::requestSize(int percent)
+{
+    requestedSize = percent;
+}
+
+void zelEditor::syncSizeControl()
+{
+    if (sizeControl != nullptr)
+        sizeControl->setValue(static_cast<float>(sizeCellOf(scale)) / static_cast<float>(kEditorSizeCount - 1));
+}
+
+void zelEditor::applyRequestedSize()
+{
+    if (requestedSize == 0)
+        return;
+    int percent = requestedSize;
+    requestedSize = 0;
+    double wanted = percent / 100.0;
+    if (frame == nullptr || wanted == scale) {
+        syncSizeControl();
+        return;
+    }
+    // A host may ask for the rectangle while it resizes: it must be the new one.
+    double old = scale;
+    scale = wanted;
+    setRectForScale();
+    auto* effectX = dynamic_cast<AudioEffectX*>(effect);
+    if (effectX == nullptr || !effectX->sizeWindow(rect.right, rect.bottom)) {
+        scale = old;
+        setRectForScale();
+        notice = "The host kept the editor at " + std::to_string(kEditorSizes[sizeCellOf(scale)]) + "%";
+        syncSizeControl();
+        return;
+    }
+    notice.clear();
+    frame->setScale(scale);
+    syncSizeControl();
+    // Every instance opened from now on takes this size; a file that cannot
+    // be written costs only that.
+    UpdateSettingsFile(kSettingsFileName, kSizeSettingKey, std::to_string(percent));
+}
+
+std::string zelEditor::readoutFor(long tag) const
+{
+    char name[kVstMaxLabelLen + 1] = {};
+    char display[64] = {};
+    char unit[64] = {};
+    VstParameterProperties properties = {};
+    auto* effectX = dynamic_cast<AudioEffectX*>(effect);
+    VstInt32 index = static_cast<VstInt32>(tag);
+    if (effectX != nullptr && effectX->getParameterProperties(index, &properties)) {
+        std::memcpy(name, properties.label, sizeof(properties.label));
+        name[kVstMaxLabelLen] = 0;
+    } else {
+        effect->getParameterName(index, display);
+        std::memcpy(name, display, sizeof(name) - 1);
+    }
+    display[0] = 0;
+    effect->getParameterDisplay(index, display);
+    effect->getParameterLabel(index, unit);
+    display[sizeof(display) - 1] = 0;
+    unit[sizeof(unit) - 1] = 0;
+    std::string text = trimmed(name);
+    for (const std::string& part : {trimmed(display), trimmed(unit)}) {
+        if (!part.empty())
+            text += " " + part;
+    }
+    return text;
+}
+
+// The control in hand, else the one under the pointer, tells its value.
+void zelEditor::updateHintLine()
+{
+    if (frame == nullptr || hintLine == nullptr)
+        return;
+    std::string text;
+    auto* control = dynamic_cast<CControl*>(frame->getViewUnderPointer());
+    if (control != nullptr && isParameterIndex(control->getTag()) && effect != nullptr) {
+        text = readoutFor(control->getTag());
+        notice.clear();
+    } else {
+        text = notice;
+    }
+    if (text == hintText)
+        return;
+    hintText = text;
+    hintLine->setDisplayString(text);
+}
+
+void zelEditor::updateProgramName()
+{
+    if (programName == nullptr || effect == nullptr)
+        return;
+    char name[2 * kVstMaxProgNameLen + 1] = {};
+    effect->getProgramName(name);
+    name[sizeof(name) - 1] = 0;
+    if (shownProgram == name)
+        return;
+    shownProgram = name;
+    programName->setDisplayString(shownProgram);
 }
 
 bool zelEditor::isUserInterfaceThread() const
@@ -131,6 +332,9 @@ CView* zelEditor::createView(const zelLayoutEntry& entry, CBitmap* bitmap)
     case kViewMeter: return new CKXVMeter(size, entry.tag, kColorMeter, kColorMeter, kColorMeter, kColorMeter);
     case kViewInfo:
         return new CSplashScreen(size, this, entry.tag, bitmap, toRect(entry.picture), CPoint(0, 0));
+    case kViewSize: return new CSelectorSwitch(size, this, entry.tag, 1, kEditorSizeCount, bitmap, CPoint(0, 0));
+    case kViewProgramName: return new CKXTextDisplay(size, 0, lightFont);
+    case kViewHint: return new zelHintLine(size, lightFont, bitmap);
     }
     return nullptr;
 }
@@ -161,6 +365,21 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
         splash = static_cast<CSplashScreen*>(view);
         target->addView(static_cast<CControl*>(splash));
         return;
+    case kViewSize:
+        sizeControl = static_cast<CControl*>(view);
+        syncSizeControl();
+        target->addView(sizeControl);
+        return;
+    case kViewProgramName:
+        programName = static_cast<CKXTextDisplay*>(view);
+        programName->setMouseEnabled(false);
+        target->addView(view);
+        updateProgramName();
+        return;
+    case kViewHint:
+        hintLine = static_cast<CKXTextDisplay*>(view);
+        target->addView(view);
+        return;
     default: {
         auto* control = static_cast<CControl*>(view);
         control->setValue(effect != nullptr ? effect->getParameter(static_cast<VstInt32>(entry.tag)) : 0.0f);
@@ -178,9 +397,11 @@ bool zelEditor::open(void* window)
     // Everything is read afresh from the effect below; older news is stale.
     mailbox.clear();
     AEffGUIEditor::open(window);
+    chooseScale();
+    setRectForScale();
 
     CRect size(0, 0, background->getWidth(), background->getHeight());
-    auto* newFrame = new zelHighlightFrame(size, window, this);
+    auto* newFrame = new zelHighlightFrame(size, window, this, scale);
     if (window != nullptr && !newFrame->isWindowOpen()) {
         delete newFrame;
         AEffGUIEditor::close();
@@ -210,6 +431,12 @@ void zelEditor::close()
     textDisplays.clear();
     splash = nullptr;
     hiMeter = midMeter = loMeter = nullptr;
+    hintLine = programName = nullptr;
+    sizeControl = nullptr;
+    requestedSize = 0;
+    notice.clear();
+    hintText.clear();
+    shownProgram.clear();
     delete closing;
     mailbox.clear();
     AEffGUIEditor::close();
@@ -221,7 +448,14 @@ void zelEditor::idle()
     if (frame == nullptr)
         return;
     applyWaiting();
+    updateProgramName();
     AEffGUIEditor::idle();
+    applyRequestedSize();
+    std::string before = hintText;
+    updateHintLine();
+    // A new readout shows in this pass, not the next.
+    if (hintText != before)
+        AEffGUIEditor::idle();
     updateMeters();
 }
 
@@ -292,20 +526,29 @@ void zelEditor::applyHighlight(long tag, bool on)
         target->setHighlightControl(tag, on);
 }
 
+// Only parameters have gestures the host hears of; the size control does not.
 void zelEditor::beginEdit(long index)
 {
-    AEffGUIEditor::beginEdit(index);
+    if (isParameterIndex(index))
+        AEffGUIEditor::beginEdit(index);
 }
 
 void zelEditor::endEdit(long index)
 {
-    AEffGUIEditor::endEdit(index);
+    if (isParameterIndex(index))
+        AEffGUIEditor::endEdit(index);
 }
 
 void zelEditor::valueChanged(CControl* control)
 {
-    if (control != nullptr)
-        valueChanged(control->getTag(), control->getValue());
+    if (control == nullptr)
+        return;
+    if (control == sizeControl) {
+        int cell = static_cast<int>(std::lround(control->getValue() * static_cast<float>(kEditorSizeCount - 1)));
+        requestSize(kEditorSizes[std::clamp(cell, 0, kEditorSizeCount - 1)]);
+        return;
+    }
+    valueChanged(control->getTag(), control->getValue());
 }
 
 void zelEditor::valueChanged(long index, float value)

@@ -5,6 +5,19 @@
 // layout table (zelEditorLayout.h); the window and its views exist only
 // between open and close.
 //
+// Sizes. The editor shows at 100 %, 150 % or 200 % of its layout; the frame
+// scales drawing and pointer positions, so the controls never know. The size
+// an editor opens at is the one the user last chose in any instance (the
+// "editor-size" line of the settings file beside the MIDI map file), else the
+// one the screen asks for. The size control on the title bar asks the host
+// to resize its window (audioMasterSizeWindow); a host that refuses keeps the
+// editor at its size, and the hint line says so.
+//
+// The hint line shows the long name and value of the control being dragged
+// or under the pointer ("Lo X-over Freq 550 Hz"); otherwise the usual hint.
+// The title bar shows the current program's name, which follows the host's
+// program changes on the next idle.
+//
 // What the editor needs of the effect beyond the VST base class is the small
 // zelEditorClient interface, so that this layer does not know the effect's
 // class.
@@ -28,6 +41,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <thread>
 
 class AudioEffectX;
@@ -100,6 +114,9 @@ public:
     // With an X11 window id: a child window in it; false (and nothing left
     // open) when the display or the window cannot be reached. With null: an
     // offscreen editor that draws only into its frame's image (tests, tools).
+    // The rectangle at the editor's size; while closed, the size it would
+    // open at now.
+    bool getRect(ERect** rect) override;
     bool open(void* window) override;
     void close() override;
     void idle() override;
@@ -120,10 +137,28 @@ public:
     CKXTextDisplay* getTextDisplay(long tag) const;
     CKXVMeter* getMeter(int band) const;
     CSplashScreen* getSplash() const { return splash; }
+    CKXTextDisplay* getHintLine() const { return hintLine; }
+    CKXTextDisplay* getProgramNameView() const { return programName; }
+    CControl* getSizeControl() const { return sizeControl; }
     bool isUserInterfaceThread() const;
 
     // The first engine-knob parameter of each band (0 Lo, 1 Mid, 2 Hi).
     static constexpr int knobTags[3] = {kParamLoKnob1, kParamMidKnob1, kParamHiKnob1};
+
+    // The size shown now (1, 1.5 or 2).
+    double getScale() const { return scale; }
+    // Asks for another size (a percentage of kEditorSizes) on the next idle,
+    // as the size control does.
+    void requestSize(int percent);
+    // The text on the hint line now; empty while it shows the usual hint.
+    const std::string& getHintText() const { return hintText; }
+    const std::string& getShownProgramName() const { return shownProgram; }
+
+    static constexpr const char* kSettingsFileName = "Tressmor Settings.txt";
+    static constexpr const char* kSizeSettingKey = "editor-size";
+    // The editor-size value of a settings line ("150"), or 0 when it is none
+    // of the editor's sizes.
+    static int sizeFromSetting(const std::string& value);
 
 private:
     void noteUserInterfaceThread();
@@ -134,10 +169,28 @@ private:
     CView* createView(const zelLayoutEntry& entry, CBitmap* bitmap);
     void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
     CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);
+    void chooseScale();
+    void setRectForScale();
+    void applyRequestedSize();
+    void updateHintLine();
+    void updateProgramName();
+    std::string readoutFor(long tag) const;
+    void syncSizeControl();
 
     zelEditorClient* client = nullptr;
     CBitmap* background = nullptr;
     CVudezizoResource* font = nullptr;
+    CVudezizoResource* lightFont = nullptr;
+    CKXTextDisplay* hintLine = nullptr;
+    CKXTextDisplay* programName = nullptr;
+    CControl* sizeControl = nullptr;
+    double scale = 1.0;
+    // The screen's scale, asked once; negative until then.
+    double screenScale = -1.0;
+    int requestedSize = 0;
+    std::string notice;
+    std::string hintText;
+    std::string shownProgram;
     CSplashScreen* splash = nullptr;
     CKXVMeter* hiMeter = nullptr;
     CKXVMeter* midMeter = nullptr;

@@ -16,6 +16,9 @@ enum zelViewKind {
     kViewLabel,        // bitmap-font text naming an engine knob
     kViewMeter,        // band level meter
     kViewInfo,         // click area that shows the information picture
+    kViewSize,         // the editor-size control: 1 x 3 cells on the title bar
+    kViewProgramName,  // the current program's name on the title bar
+    kViewHint,         // the hint line: a readout of the control in hand, else the hint
 };
 
 struct zelLayoutRect {
@@ -26,7 +29,7 @@ struct zelLayoutRect {
 };
 
 struct zelLayoutEntry {
-    long tag;          // parameter index for parameter controls, 27..39 otherwise
+    long tag;          // parameter index for parameter controls, 27..42 otherwise
     zelViewKind kind;
     zelLayoutRect rect;
     long bitmap;       // resource number, 0 for none
@@ -37,7 +40,11 @@ struct zelLayoutEntry {
 constexpr long kBitmapBackground = 10000;
 constexpr long kBitmapSelector = 10015;
 constexpr long kBitmapInfo = 10016;
+constexpr long kBitmapSize = 10017;
+constexpr long kBitmapHintBlank = 10018;
 constexpr long kFontNumber = 20000;
+// The same glyphs in the title bar's light ink, for texts on the dark chassis.
+constexpr long kLightFontNumber = 20001;
 
 constexpr int kEditorWidth = 609;
 constexpr int kEditorHeight = 334;
@@ -47,6 +54,14 @@ constexpr int kFilmKnobSize = 55;
 constexpr int kSelectorRows = 4;
 constexpr int kSelectorColumns = 2;
 constexpr long kInfoTag = 39;
+constexpr long kSizeTag = 40;
+constexpr long kProgramNameTag = 41;
+constexpr long kHintTag = 42;
+
+// The editor's sizes, in percent, in the order of the size control's cells.
+constexpr int kEditorSizes[] = {100, 150, 200};
+constexpr int kEditorSizeCount = static_cast<int>(sizeof(kEditorSizes) / sizeof(kEditorSizes[0]));
+constexpr int kSizeCellWidth = 27;
 
 constexpr zelLayoutRect kNoRect = {0, 0, 0, 0};
 
@@ -90,6 +105,9 @@ constexpr zelLayoutEntry kEditorLayout[] = {
     {37, kViewMeter, {218, 152, 225, 183}, 0, -1, kNoRect},
     {38, kViewMeter, {218, 245, 225, 276}, 0, -1, kNoRect},
     {kInfoTag, kViewInfo, {419, 299, 609, 334}, kBitmapInfo, -1, {206, 40, 410, 296}},
+    {kSizeTag, kViewSize, {446, 11, 446 + kEditorSizeCount * kSizeCellWidth, 25}, kBitmapSize, -1, kNoRect},
+    {kProgramNameTag, kViewProgramName, {256, 17, 438, 26}, 0, -1, kNoRect},
+    {kHintTag, kViewHint, {96, 311, 414, 321}, kBitmapHintBlank, -1, kNoRect},
 };
 
 constexpr int kEditorLayoutCount = static_cast<int>(sizeof(kEditorLayout) / sizeof(kEditorLayout[0]));

@@ -2,8 +2,8 @@
 
 #include "zelEditor.h"
 
-zelHighlightFrame::zelHighlightFrame(const CRect& size, void* systemWindow, zelEditor* editor)
-    : CHighlightFrame(size, systemWindow, editor), zEditor(editor)
+zelHighlightFrame::zelHighlightFrame(const CRect& size, void* systemWindow, zelEditor* editor, double scale)
+    : CHighlightFrame(size, systemWindow, editor, scale), zEditor(editor)
 {
 }
 

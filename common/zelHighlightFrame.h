@@ -9,7 +9,7 @@ class zelEditor;
 
 class zelHighlightFrame : public CHighlightFrame {
 public:
-    zelHighlightFrame(const CRect& size, void* systemWindow, zelEditor* editor);
+    zelHighlightFrame(const CRect& size, void* systemWindow, zelEditor* editor, double scale = 1.0);
     ~zelHighlightFrame() override;
 
     void beginEdit(long index) override;

@@ -2,8 +2,8 @@
 
 #include "gui_drawcontext.h"
 
-CHighlightFrame::CHighlightFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
-    : CFrame(size, systemWindow, editor)
+CHighlightFrame::CHighlightFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, double scale)
+    : CFrame(size, systemWindow, editor, scale)
 {
 }
 

@@ -11,7 +11,7 @@
 
 class CHighlightFrame : public CFrame {
 public:
-    CHighlightFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CHighlightFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, double scale = 1.0);
     ~CHighlightFrame() override;
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;

@@ -4,6 +4,7 @@
 #include "os_resources.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -54,13 +55,21 @@ CBitmap::CBitmap(const char* fileName)
 
 CBitmap::CBitmap(const unsigned char* pngBytes, size_t size)
 {
-    decode(pngBytes, size);
+    surface = decode(pngBytes, size);
+    // Pictures handed over as bytes have no companion to look for.
+    highResolutionLooked = true;
+    if (surface != nullptr) {
+        width = cairo_image_surface_get_width(surface);
+        height = cairo_image_surface_get_height(surface);
+    }
 }
 
 CBitmap::~CBitmap()
 {
     if (surface != nullptr)
         cairo_surface_destroy(surface);
+    if (highResolution != nullptr)
+        cairo_surface_destroy(highResolution);
 }
 
 void CBitmap::resourceNameFor(long resourceNumber, char* name, size_t size)
@@ -70,23 +79,54 @@ void CBitmap::resourceNameFor(long resourceNumber, char* name, size_t size)
 
 void CBitmap::loadResource(const char* name, const char* type)
 {
-    if (const OsResource* resource = osFindResource(name, type))
-        decode(resource->bytes, resource->size);
+    // Only a name that fits is kept to look for the companion with.
+    if (std::strlen(name) < sizeof(resourceName) && std::strlen(type) < sizeof(resourceType)) {
+        std::snprintf(resourceName, sizeof(resourceName), "%s", name);
+        std::snprintf(resourceType, sizeof(resourceType), "%s", type);
+    }
+    const OsResource* resource = osFindResource(name, type);
+    if (resource == nullptr)
+        return;
+    surface = decode(resource->bytes, resource->size);
+    if (surface != nullptr) {
+        width = cairo_image_surface_get_width(surface);
+        height = cairo_image_surface_get_height(surface);
+    }
 }
 
-void CBitmap::decode(const unsigned char* bytes, size_t size)
+cairo_surface_t* CBitmap::decode(const unsigned char* bytes, size_t size)
 {
     if (bytes == nullptr || size == 0)
-        return;
+        return nullptr;
     PngReader reader = {bytes, size, 0};
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPngBytes, &reader);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(decoded);
-        return;
+        return nullptr;
     }
-    surface = decoded;
-    width = cairo_image_surface_get_width(decoded);
-    height = cairo_image_surface_get_height(decoded);
+    return decoded;
+}
+
+cairo_surface_t* CBitmap::getHighResolutionSurface()
+{
+    if (highResolutionLooked)
+        return highResolution;
+    highResolutionLooked = true;
+    if (surface == nullptr || resourceName[0] == 0)
+        return nullptr;
+    char name[sizeof(resourceName) + 4];
+    std::snprintf(name, sizeof(name), "%s@2x", resourceName);
+    const OsResource* resource = osFindResource(name, resourceType);
+    if (resource == nullptr)
+        return nullptr;
+    highResolution = decode(resource->bytes, resource->size);
+    // A companion that is not exactly twice the size would misplace every part.
+    if (highResolution != nullptr && (cairo_image_surface_get_width(highResolution) != 2 * width ||
+                                      cairo_image_surface_get_height(highResolution) != 2 * height)) {
+        cairo_surface_destroy(highResolution);
+        highResolution = nullptr;
+    }
+    return highResolution;
 }
 
 void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offset, double alpha)
@@ -94,12 +134,26 @@ void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offs
     if (surface == nullptr || context == nullptr || dest.isEmpty())
         return;
     cairo_t* cr = context->getCairo();
+    double scale = context->getScale();
+    cairo_surface_t* source = scale > 1.0 ? getHighResolutionSurface() : nullptr;
     cairo_save(cr);
     cairo_rectangle(cr, dest.left, dest.top, dest.width(), dest.height());
     cairo_clip(cr);
-    cairo_set_source_surface(cr, surface, static_cast<double>(dest.left - offset.x),
-                             static_cast<double>(dest.top - offset.y));
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_translate(cr, static_cast<double>(dest.left - offset.x), static_cast<double>(dest.top - offset.y));
+    cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+    if (source != nullptr) {
+        cairo_scale(cr, 0.5, 0.5);
+        // Only at exactly twice the size does every picture pixel land on one target pixel.
+        if (scale != 2.0)
+            filter = CAIRO_FILTER_GOOD;
+    } else {
+        source = surface;
+        // The normal picture enlarged by a whole factor keeps its hard pixels.
+        if (scale != std::floor(scale))
+            filter = CAIRO_FILTER_GOOD;
+    }
+    cairo_set_source_surface(cr, source, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }

@@ -7,6 +7,12 @@
 // Drawing copies the part of the picture that starts at the source offset into
 // the destination rectangle, clipped to it, composited with the picture's own
 // alpha.
+//
+// An embedded picture may have a companion drawn at twice its resolution, the
+// resource "<name>@2x" of the same type. Into a context that draws at a scale
+// above 1 the bitmap paints that companion instead (decoded on first use, so
+// a 100 % editor never pays for it): pixel for pixel at 200 %, smoothly
+// filtered down at 150 %. Sizes and offsets stay those of the normal picture.
 #pragma once
 
 #include "gui_baseobject.h"
@@ -39,16 +45,22 @@ public:
     void drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset, unsigned char alpha);
 
     cairo_surface_t* getSurface() const { return surface; }
+    // The companion at twice the resolution, or null when there is none.
+    cairo_surface_t* getHighResolutionSurface();
 
     // The embedded resource name of picture number n ("bmp10000"); size >= 24.
     static void resourceNameFor(long resourceNumber, char* name, size_t size);
 
 private:
     void loadResource(const char* name, const char* type);
-    void decode(const unsigned char* bytes, size_t size);
+    static cairo_surface_t* decode(const unsigned char* bytes, size_t size);
     void paint(CDrawContext* context, const CRect& dest, const CPoint& offset, double alpha);
 
     cairo_surface_t* surface = nullptr;
+    cairo_surface_t* highResolution = nullptr;
+    bool highResolutionLooked = false;
+    char resourceName[64] = "";
+    char resourceType[16] = "";
     CCoord width = 0;
     CCoord height = 0;
 };

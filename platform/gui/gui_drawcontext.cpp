@@ -4,17 +4,19 @@
 
 #include <cairo.h>
 
-CDrawContext::CDrawContext(cairo_surface_t* target)
+#include <cmath>
+
+CDrawContext::CDrawContext(cairo_surface_t* target, double scale)
 {
-    init(target);
+    init(target, scale);
 }
 
 CDrawContext::CDrawContext(CFrame* frame) : presentingFrame(frame)
 {
-    init(frame != nullptr ? frame->getImageSurface() : nullptr);
+    init(frame != nullptr ? frame->getImageSurface() : nullptr, frame != nullptr ? frame->getScale() : 1.0);
 }
 
-void CDrawContext::init(cairo_surface_t* target)
+void CDrawContext::init(cairo_surface_t* target, double targetScale)
 {
     if (target == nullptr)
         target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
@@ -24,6 +26,13 @@ void CDrawContext::init(cairo_surface_t* target)
     int width = cairo_image_surface_get_width(target);
     int height = cairo_image_surface_get_height(target);
     cairo_surface_destroy(target);
+    // At 1 the layout's coordinates are the target's pixels and nothing changes.
+    scale = targetScale > 0.0 && std::isfinite(targetScale) ? targetScale : 1.0;
+    if (scale != 1.0) {
+        cairo_scale(cr, scale, scale);
+        width = static_cast<int>(std::ceil(width / scale));
+        height = static_cast<int>(std::ceil(height / scale));
+    }
     surfaceRect = CRect(0, 0, width, height);
     clipRect = surfaceRect;
     setDrawMode(kCopyMode);

@@ -5,6 +5,11 @@
 // outline of a rectangle covers exactly its outermost pixels; fills cover the
 // rectangle's pixels, right and bottom edges excluded.
 //
+// A context may draw at a scale (1.5, 2): coordinates stay those of the
+// layout, and cairo maps them onto a target that many times larger, so lines,
+// fills and paths come out sharp at the larger size and bitmaps can pick
+// their high-resolution pictures.
+//
 // Paths: beginPath at a point, add elliptic arcs and lines, closePath, then
 // fillPath or strokePath. Angles are in radians and grow clockwise on screen
 // (y grows downward), 0 pointing right.
@@ -19,7 +24,7 @@ class CFrame;
 
 class CDrawContext : public CBaseObject {
 public:
-    explicit CDrawContext(cairo_surface_t* target);
+    explicit CDrawContext(cairo_surface_t* target, double scale = 1.0);
     // Draws into the frame's back buffer and shows the result in the frame's
     // window when released.
     explicit CDrawContext(CFrame* frame);
@@ -59,9 +64,11 @@ public:
     CRect getClipRect() const { return clipRect; }
 
     cairo_t* getCairo() const { return cr; }
+    // Target pixels per layout pixel.
+    double getScale() const { return scale; }
 
 private:
-    void init(cairo_surface_t* target);
+    void init(cairo_surface_t* target, double scale);
     void useColor(const CColor& color);
     void strokeCurrentPath();
 
@@ -71,6 +78,7 @@ private:
     CColor fillColor = kBlackCColor;
     CCoord lineWidth = 1;
     CDrawMode drawMode = kCopyMode;
+    double scale = 1.0;
     CRect clipRect;
     CRect surfaceRect;
     CPoint pen;

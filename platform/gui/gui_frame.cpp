@@ -5,18 +5,133 @@
 #include "gui_x11window.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
-    : CViewContainer(size), systemWindow(systemWindow), editor(editor)
+namespace {
+
+constexpr double kMinScale = 0.5;
+constexpr double kMaxScale = 4.0;
+
+bool isUsableScale(double scale)
+{
+    return scale >= kMinScale && scale <= kMaxScale;
+}
+
+CCoord scaledDown(CCoord device, double scale)
+{
+    return static_cast<CCoord>(std::floor(static_cast<double>(device) / scale));
+}
+
+CCoord scaledUp(CCoord layout, double scale)
+{
+    return static_cast<CCoord>(std::ceil(static_cast<double>(layout) * scale));
+}
+
+} // namespace
+
+CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, double scale)
+    : CViewContainer(size), systemWindow(systemWindow), editor(editor), scale(isUsableScale(scale) ? scale : 1.0)
 {
     pParentFrame = this;
-    int width = static_cast<int>(size.right > 0 ? size.right : 1);
-    int height = static_cast<int>(size.bottom > 0 ? size.bottom : 1);
-    image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    window.reset(GuiX11Window::create(systemWindow, size.right, size.bottom));
+    makeImage();
+    window.reset(GuiX11Window::create(systemWindow, getDeviceWidth(), getDeviceHeight()));
     invalidRect(size);
+}
+
+void CFrame::makeImage()
+{
+    int width = static_cast<int>(std::max<CCoord>(getDeviceWidth(), 1));
+    int height = static_cast<int>(std::max<CCoord>(getDeviceHeight(), 1));
+    image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
+CCoord CFrame::getDeviceWidth() const
+{
+    return scaledUp(size.right, scale);
+}
+
+CCoord CFrame::getDeviceHeight() const
+{
+    return scaledUp(size.bottom, scale);
+}
+
+CRect CFrame::toDevice(const CRect& layout) const
+{
+    return CRect(static_cast<CCoord>(std::floor(static_cast<double>(layout.left) * scale)),
+                 static_cast<CCoord>(std::floor(static_cast<double>(layout.top) * scale)),
+                 scaledUp(layout.right, scale), scaledUp(layout.bottom, scale));
+}
+
+CRect CFrame::toLayout(const CRect& device) const
+{
+    return CRect(scaledDown(device.left, scale), scaledDown(device.top, scale),
+                 static_cast<CCoord>(std::ceil(static_cast<double>(device.right) / scale)),
+                 static_cast<CCoord>(std::ceil(static_cast<double>(device.bottom) / scale)));
+}
+
+CPoint CFrame::toLayout(const CPoint& device) const
+{
+    return CPoint(scaledDown(device.x, scale), scaledDown(device.y, scale));
+}
+
+bool CFrame::setScale(double newScale)
+{
+    if (!isUsableScale(newScale))
+        return false;
+    if (newScale == scale)
+        return true;
+    scale = newScale;
+    cairo_surface_destroy(image);
+    makeImage();
+    if (window != nullptr)
+        window->resize(getDeviceWidth(), getDeviceHeight());
+    pendingCount = 0;
+    invalidRect(size);
+    return true;
+}
+
+void CFrame::notePointer(const CPoint& where)
+{
+    pointer = where;
+    pointerInside = size.pointInside(where);
+}
+
+CMouseEventResult CFrame::onMouseDown(CPoint& where, const long& buttons)
+{
+    notePointer(where);
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseUp(CPoint& where, const long& buttons)
+{
+    notePointer(where);
+    return CViewContainer::onMouseUp(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseMoved(CPoint& where, const long& buttons)
+{
+    notePointer(where);
+    return CViewContainer::onMouseMoved(where, buttons);
+}
+
+void CFrame::onMouseExited()
+{
+    pointerInside = false;
+}
+
+bool CFrame::getPointer(CPoint& where) const
+{
+    where = pointer;
+    return pointerInside;
+}
+
+CView* CFrame::getViewUnderPointer() const
+{
+    if (mouseDownView != nullptr)
+        return mouseDownView;
+    return pointerInside ? viewAt(pointer, 0) : nullptr;
 }
 
 CFrame::~CFrame()
@@ -47,13 +162,24 @@ void CFrame::handleWindowEvents()
 
 void CFrame::dispatchWindowEvent(GuiWindowEvent& event)
 {
+    if (event.kind == GuiWindowEvent::kExpose) {
+        invalidRect(toLayout(event.area));
+        return;
+    }
+    // Views only ever see the layout's coordinates.
+    event.where = toLayout(event.where);
+    if (event.kind == GuiWindowEvent::kMouseExited) {
+        onMouseExited();
+        return;
+    }
     switch (event.kind) {
-    case GuiWindowEvent::kExpose: invalidRect(event.area); break;
     case GuiWindowEvent::kMouseDown: onMouseDown(event.where, event.buttons); break;
     case GuiWindowEvent::kMouseUp: onMouseUp(event.where, event.buttons); break;
     case GuiWindowEvent::kMouseMoved: onMouseMoved(event.where, event.buttons); break;
     case GuiWindowEvent::kWheel: onWheel(event.where, event.distance, event.buttons); break;
-    case GuiWindowEvent::kNone: break;
+    case GuiWindowEvent::kNone:
+    case GuiWindowEvent::kExpose:
+    case GuiWindowEvent::kMouseExited: break;
     }
 }
 
@@ -81,14 +207,19 @@ void CFrame::redrawPending()
     int count = pendingCount;
     std::memcpy(static_cast<void*>(rects), pendingRects, sizeof(CRect) * static_cast<size_t>(count));
     pendingCount = 0;
+    CRect deviceRects[kMaxPendingRects];
     {
-        CDrawContext context(image);
-        for (int i = 0; i < count; ++i)
-            drawRect(&context, rects[i]);
+        CDrawContext context(image, scale);
+        for (int i = 0; i < count; ++i) {
+            // Between scales a layout edge may cut an image pixel: redraw all
+            // the layout pixels that touch the image pixels to be shown.
+            deviceRects[i] = toDevice(rects[i]);
+            drawRect(&context, toLayout(deviceRects[i]));
+        }
     }
     cairo_surface_flush(image);
     if (window != nullptr)
-        window->present(image, rects, count);
+        window->present(image, deviceRects, count);
 }
 
 void CFrame::draw(CView* view)
@@ -99,8 +230,8 @@ void CFrame::draw(CView* view)
 void CFrame::redrawRect(const CRect& rect)
 {
     {
-        CDrawContext context(image);
-        drawRect(&context, rect);
+        CDrawContext context(image, scale);
+        drawRect(&context, toLayout(toDevice(rect)));
     }
     cairo_surface_flush(image);
     presentImage(rect);
@@ -186,7 +317,8 @@ void CFrame::presentImage(const CRect& rect)
         return;
     CRect area = rect;
     area.bound(size);
-    window->present(image, &area, 1);
+    CRect device = toDevice(area);
+    window->present(image, &device, 1);
 }
 
 bool CFrame::isTypeOf(const char* name) const

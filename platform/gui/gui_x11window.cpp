@@ -5,6 +5,8 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -112,7 +114,61 @@ bool translateRelease(const XButtonEvent& release, GuiWindowEvent& event)
     return true;
 }
 
+// The value of the resource line "Xft.dpi:" in resource text; false without one.
+bool findXftDpi(const char* resources, double& dpi)
+{
+    constexpr const char* kKey = "Xft.dpi:";
+    size_t keyLength = std::strlen(kKey);
+    for (const char* line = resources; line != nullptr && *line != 0;) {
+        if (std::strncmp(line, kKey, keyLength) == 0) {
+            char* end = nullptr;
+            double value = std::strtod(line + keyLength, &end);
+            if (end != line + keyLength && value > 0.0 && value < 10000.0) {
+                dpi = value;
+                return true;
+            }
+        }
+        line = std::strchr(line, '\n');
+        if (line != nullptr)
+            ++line;
+    }
+    return false;
+}
+
 } // namespace
+
+double guiScaleForDpi(double dpi)
+{
+    // Halfway between the sizes: 120 and 168 dots per inch.
+    if (!(dpi >= 120.0))
+        return 1.0;
+    return dpi < 168.0 ? 1.5 : 2.0;
+}
+
+double guiScaleFromSettings(const char* resources, const char* gdkScale)
+{
+    double dpi = 0.0;
+    if (findXftDpi(resources, dpi))
+        return guiScaleForDpi(dpi);
+    if (gdkScale != nullptr && *gdkScale != 0) {
+        char* end = nullptr;
+        long factor = std::strtol(gdkScale, &end, 10);
+        if (*end == 0 && factor >= 2)
+            return 2.0;
+    }
+    return 1.0;
+}
+
+double GuiX11Window::screenScale()
+{
+    const char* gdkScale = std::getenv("GDK_SCALE");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return guiScaleFromSettings(nullptr, gdkScale);
+    double scale = guiScaleFromSettings(XResourceManagerString(display), gdkScale);
+    XCloseDisplay(display);
+    return scale;
+}
 
 GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord height)
 {
@@ -133,7 +189,8 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
             XSetWindowAttributes attributes = {};
             attributes.background_pixmap = None;
             attributes.event_mask =
-                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                StructureNotifyMask;
             window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned int>(width),
                                    static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput,
                                    CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
@@ -203,6 +260,10 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         event.where = CPoint(x.xmotion.x, x.xmotion.y);
         event.buttons = modifiersOf(x.xmotion.state);
         return true;
+    case LeaveNotify:
+        event.kind = GuiWindowEvent::kMouseExited;
+        event.where = CPoint(x.xcrossing.x, x.xcrossing.y);
+        return true;
     case DestroyNotify:
         if (x.xdestroywindow.window == window)
             usable = false;
@@ -226,6 +287,18 @@ int GuiX11Window::pollEvents(GuiWindowEvent* events, int max)
     if (trap.failed())
         usable = false;
     return count;
+}
+
+void GuiX11Window::resize(CCoord width, CCoord height)
+{
+    if (!usable || width <= 0 || height <= 0)
+        return;
+    X11ErrorTrap trap(display);
+    XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    if (surface != nullptr)
+        cairo_xlib_surface_set_size(surface, static_cast<int>(width), static_cast<int>(height));
+    if (trap.failed())
+        usable = false;
 }
 
 void GuiX11Window::present(cairo_surface_t* image, const CRect* rects, int count)

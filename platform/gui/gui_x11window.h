@@ -15,7 +15,7 @@
 typedef struct _cairo_surface cairo_surface_t;
 
 struct GuiWindowEvent {
-    enum Kind { kNone, kExpose, kMouseDown, kMouseUp, kMouseMoved, kWheel };
+    enum Kind { kNone, kExpose, kMouseDown, kMouseUp, kMouseMoved, kWheel, kMouseExited };
     Kind kind = kNone;
     CPoint where;
     long buttons = 0;   // buttons held (for a press and release: the one that changed) and modifiers
@@ -23,8 +23,20 @@ struct GuiWindowEvent {
     CRect area;         // exposed area
 };
 
+// The editor sizes a screen asks for: 1 (96 dots per inch), 1.5 (144) or 2
+// (192 and above); the nearest one.
+double guiScaleForDpi(double dpi);
+// The scale the desktop asks of applications: the X resource Xft.dpi in the
+// resource text (as the RESOURCE_MANAGER property holds it) when it gives
+// one, else the whole-number GDK_SCALE, else 1. Either may be null.
+double guiScaleFromSettings(const char* resources, const char* gdkScale);
+
 class GuiX11Window {
 public:
+    // The scale of the default display's desktop (guiScaleFromSettings with
+    // its resources and the environment's GDK_SCALE); 1 without a display.
+    static double screenScale();
+
     // Null when there is no display or the parent is not a window.
     static GuiX11Window* create(void* parentWindow, CCoord width, CCoord height);
     ~GuiX11Window();
@@ -36,6 +48,8 @@ public:
     int pollEvents(GuiWindowEvent* events, int max);
     // Copies the rectangles of the image into the window.
     void present(cairo_surface_t* image, const CRect* rects, int count);
+    // A new size for the window (and the surface that paints into it).
+    void resize(CCoord width, CCoord height);
     // False once the window is gone or the server refused a request.
     bool isUsable() const { return usable; }
     // The child window's XID.

@@ -37,6 +37,11 @@ bool AudioEffectX::canHostDo(const char* text)
     return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) != 0;
 }
 
+bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     switch (opcode) {

@@ -39,4 +39,6 @@ public:
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
     virtual bool canHostDo(const char* text);
+    // Asks the host to give the editor's window this size; true when it did.
+    virtual bool sizeWindow(VstInt32 width, VstInt32 height);
 };

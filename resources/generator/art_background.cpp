@@ -217,12 +217,8 @@ void drawHint(cairo_t* cr, int top)
     regularFont().draw(cr, "Ctrl+Shift+click a control to learn MIDI", kBandLeft + 4, top);
 }
 
-} // namespace
-
-std::vector<unsigned char> drawBackground(int width, int height)
+void drawBackgroundInto(cairo_t* cr, int width, int height, bool withHint)
 {
-    ArtImage image(width, height);
-    cairo_t* cr = image.cr();
     drawPlate(cr, width, height);
     drawTitleBar(cr, width);
 
@@ -236,6 +232,23 @@ std::vector<unsigned char> drawBackground(int width, int height)
     drawKnobTicks(cr);
     drawCaptions(cr);
     drawInfoButton(cr, zelFindLayoutEntry(kInfoTag)->rect);
-    drawHint(cr, 311);
+    if (withHint)
+        drawHint(cr, 311);
+}
+
+} // namespace
+
+std::vector<unsigned char> drawBackground(int width, int height, int scale)
+{
+    ArtImage image(width, height, scale);
+    drawBackgroundInto(image.cr(), width, height, true);
+    return image.png();
+}
+
+std::vector<unsigned char> drawHintBlank(int width, int height, const zelLayoutRect& area, int scale)
+{
+    ArtImage image(area.width(), area.height(), scale);
+    cairo_translate(image.cr(), -area.left, -area.top);
+    drawBackgroundInto(image.cr(), width, height, false);
     return image.png();
 }

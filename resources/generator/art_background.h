@@ -5,4 +5,9 @@
 
 #include <vector>
 
-std::vector<unsigned char> drawBackground(int width, int height);
+struct zelLayoutRect;
+
+std::vector<unsigned char> drawBackground(int width, int height, int scale = 1);
+// The part of the background under the hint line, without the hint: what the
+// editor paints before it writes a readout there.
+std::vector<unsigned char> drawHintBlank(int width, int height, const zelLayoutRect& area, int scale = 1);

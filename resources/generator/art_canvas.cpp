@@ -14,10 +14,12 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 } // namespace
 
-ArtImage::ArtImage(int width, int height) : w(width), h(height)
+ArtImage::ArtImage(int width, int height, int scale) : w(width), h(height)
 {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     context = cairo_create(surface);
+    if (scale != 1)
+        cairo_scale(context, scale, scale);
 }
 
 ArtImage::~ArtImage()

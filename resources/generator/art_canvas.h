@@ -48,9 +48,12 @@ constexpr ArtColor kKnobLight = artRgb(0x565c63);
 constexpr ArtColor kTrack = artRgb(0x16181b);
 } // namespace palette
 
+// A picture drawn at a scale (1, or 2 for the high-resolution companion) is
+// that many times larger in pixels; drawing code keeps using the normal
+// picture's coordinates, and cairo renders them at the finer resolution.
 class ArtImage {
 public:
-    ArtImage(int width, int height);
+    ArtImage(int width, int height, int scale = 1);
     ~ArtImage();
     ArtImage(const ArtImage&) = delete;
     ArtImage& operator=(const ArtImage&) = delete;

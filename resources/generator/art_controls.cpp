@@ -153,37 +153,73 @@ void drawSelectorPicture(cairo_t* cr, double top, int width, int height, int row
     cairo_restore(cr);
 }
 
+// The size cells sit on the title bar: its chassis colour, the chosen size lit
+// in the accent colour as the selectors light their engine. The cells follow
+// the selector's hit test (one row, columns width / count wide from x = 1).
+void drawSizePicture(cairo_t* cr, double top, int width, int height, const std::vector<std::string>& cells,
+                     int chosen)
+{
+    cairo_save(cr);
+    cairo_translate(cr, 0, top);
+    int count = static_cast<int>(cells.size());
+    int cellWidth = width / count;
+    fillRect(cr, 0, 0, width, height, palette::kChassis);
+    const PixelFont& font = regularFont();
+    for (int k = 0; k < count; ++k) {
+        int x = 1 + k * cellWidth;
+        bool lit = k == chosen;
+        if (lit) {
+            setColor(cr, palette::kAccent);
+            roundedRect(cr, x, 1, cellWidth - 2, height - 2, 2);
+            cairo_fill(cr);
+        }
+        setColor(cr, lit ? palette::kWhite : palette::kChassisTextSoft);
+        font.draw(cr, cells[static_cast<size_t>(k)], x + (cellWidth - 1 - font.measure(cells[static_cast<size_t>(k)])) / 2,
+                  (height - 7) / 2);
+    }
+    cairo_restore(cr);
+}
+
 } // namespace
 
-std::vector<unsigned char> drawFilmKnobStrip(int pictures, int size)
+std::vector<unsigned char> drawFilmKnobStrip(int pictures, int size, int scale)
 {
-    ArtImage image(size, size * pictures);
+    ArtImage image(size, size * pictures, scale);
     for (int k = 0; k < pictures; ++k)
         drawKnobPicture(image.cr(), k * size, size, static_cast<double>(k) / (pictures - 1));
     return image.png();
 }
 
-std::vector<unsigned char> drawModeButton(int width, int height)
+std::vector<unsigned char> drawModeButton(int width, int height, int scale)
 {
-    ArtImage image(width, 2 * height);
+    ArtImage image(width, 2 * height, scale);
     drawModePicture(image.cr(), 0, width, height, false);
     drawModePicture(image.cr(), height, width, height, true);
     return image.png();
 }
 
-std::vector<unsigned char> drawBandButton(int size, const std::string& bandName)
+std::vector<unsigned char> drawBandButton(int size, const std::string& bandName, int scale)
 {
-    ArtImage image(size, 2 * size);
+    ArtImage image(size, 2 * size, scale);
     drawBandPicture(image.cr(), 0, size, bandName, false);
     drawBandPicture(image.cr(), size, size, bandName, true);
     return image.png();
 }
 
-std::vector<unsigned char> drawSelectorStrip(int width, int height, int rows, int columns)
+std::vector<unsigned char> drawSelectorStrip(int width, int height, int rows, int columns, int scale)
 {
     int count = rows * columns;
-    ArtImage image(width, height * count);
+    ArtImage image(width, height * count, scale);
     for (int k = 0; k < count; ++k)
         drawSelectorPicture(image.cr(), k * height, width, height, rows, columns, k);
+    return image.png();
+}
+
+std::vector<unsigned char> drawSizeStrip(int width, int height, const std::vector<std::string>& cells, int scale)
+{
+    int count = static_cast<int>(cells.size());
+    ArtImage image(width, height * count, scale);
+    for (int k = 0; k < count; ++k)
+        drawSizePicture(image.cr(), k * height, width, height, cells, k);
     return image.png();
 }

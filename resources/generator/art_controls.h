@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
-std::vector<unsigned char> drawFilmKnobStrip(int pictures, int size);
-std::vector<unsigned char> drawModeButton(int width, int height);
-std::vector<unsigned char> drawBandButton(int size, const std::string& bandName);
-std::vector<unsigned char> drawSelectorStrip(int width, int height, int rows, int columns);
+// Each at scale 1 or 2 (the high-resolution companion).
+std::vector<unsigned char> drawFilmKnobStrip(int pictures, int size, int scale = 1);
+std::vector<unsigned char> drawModeButton(int width, int height, int scale = 1);
+std::vector<unsigned char> drawBandButton(int size, const std::string& bandName, int scale = 1);
+std::vector<unsigned char> drawSelectorStrip(int width, int height, int rows, int columns, int scale = 1);
+// The editor-size control's pictures: one row of cells, one picture per
+// chosen cell, stacked vertically.
+std::vector<unsigned char> drawSizeStrip(int width, int height, const std::vector<std::string>& cells,
+                                         int scale = 1);

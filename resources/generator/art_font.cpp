@@ -26,7 +26,7 @@ void put16(std::vector<unsigned char>& bytes, size_t at, unsigned value)
 
 } // namespace
 
-ArtFont drawEditorFont()
+ArtFont drawEditorFont(const ArtColor& ink, int scale)
 {
     const PixelFont& font = regularFont();
     const std::vector<PixelGlyph>& glyphs = font.glyphs();
@@ -36,7 +36,7 @@ ArtFont drawEditorFont()
         std::exit(1);
     }
     int rows = (count + kColumns - 1) / kColumns;
-    ArtImage image(kColumns * kCellWidth, rows * kCellHeight);
+    ArtImage image(kColumns * kCellWidth, rows * kCellHeight, scale);
 
     ArtFont result;
     result.table.assign(static_cast<size_t>(kHeaderSize + kRecordSize * count), 0);
@@ -47,7 +47,7 @@ ArtFont drawEditorFont()
     put16(result.table, 12, static_cast<unsigned>(font.ascent()));
     put16(result.table, 14, static_cast<unsigned>(font.maxGlyphHeight()));
 
-    setColor(image.cr(), artRgb(0x000000));
+    setColor(image.cr(), ink);
     for (int i = 0; i < count; ++i) {
         const PixelGlyph& g = glyphs[static_cast<size_t>(i)];
         int x = (i % kColumns) * kCellWidth;

@@ -16,4 +16,8 @@ struct ArtFont {
     std::vector<unsigned char> table;
 };
 
-ArtFont drawEditorFont();
+struct ArtColor;
+
+// The glyphs in the given colour, at scale 1 or 2 (the glyph image of the
+// high-resolution companion; the table is the same at both).
+ArtFont drawEditorFont(const ArtColor& ink, int scale = 1);

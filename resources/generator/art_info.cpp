@@ -47,9 +47,9 @@ void paragraph(cairo_t* cr, const char* const* lines, int count, int& y)
 
 } // namespace
 
-std::vector<unsigned char> drawInfoPicture(int width, int height)
+std::vector<unsigned char> drawInfoPicture(int width, int height, int scale)
 {
-    ArtImage image(width, height);
+    ArtImage image(width, height, scale);
     cairo_t* cr = image.cr();
     fillRect(cr, 0, 0, width, height, artRgb(0x1d2023));
     strokePixelRect(cr, 0, 0, width, height, palette::kAccent);

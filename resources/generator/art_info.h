@@ -5,4 +5,4 @@
 
 #include <vector>
 
-std::vector<unsigned char> drawInfoPicture(int width, int height);
+std::vector<unsigned char> drawInfoPicture(int width, int height, int scale = 1);

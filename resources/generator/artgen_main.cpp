@@ -9,6 +9,7 @@
 #include "art_controls.h"
 #include "art_embed.h"
 #include "art_font.h"
+#include "art_canvas.h"
 #include "art_info.h"
 #include "tressmor_resource_names.h"
 #include "zelEditorLayout.h"
@@ -36,35 +37,63 @@ const zelLayoutEntry& entryWithBitmap(long number)
     std::exit(1);
 }
 
-std::vector<ArtResource> drawAll()
+std::vector<std::string> sizeCells()
 {
-    std::vector<ArtResource> resources;
-    auto add = [&](long number, std::vector<unsigned char> png) {
-        resources.push_back({bitmapName(number), "png", std::move(png)});
-    };
-    add(kBitmapBackground, drawBackground(kEditorWidth, kEditorHeight));
+    std::vector<std::string> cells;
+    for (int size : kEditorSizes)
+        cells.push_back(std::to_string(size) + "%");
+    return cells;
+}
 
-    std::vector<unsigned char> knob = drawFilmKnobStrip(kFilmKnobPictures, kFilmKnobSize);
+// Every picture at scale 1 and, as "<name>@2x", at scale 2: the editor's
+// pictures at 200 % are drawn, never enlarged.
+void drawPictures(std::vector<ArtResource>& resources, int scale)
+{
+    std::string suffix = scale == 1 ? "" : "@2x";
+    auto add = [&](long number, std::vector<unsigned char> png) {
+        resources.push_back({bitmapName(number) + suffix, "png", std::move(png)});
+    };
+    add(kBitmapBackground, drawBackground(kEditorWidth, kEditorHeight, scale));
+
+    std::vector<unsigned char> knob = drawFilmKnobStrip(kFilmKnobPictures, kFilmKnobSize, scale);
     for (long number = 10001; number <= 10010; ++number)
         add(number, knob);
 
     const zelLayoutRect& mode = entryWithBitmap(10011).rect;
-    add(10011, drawModeButton(mode.width(), mode.height()));
+    add(10011, drawModeButton(mode.width(), mode.height(), scale));
     const char* bandNames[] = {"HI", "MID", "LO"};
     for (int band = 0; band < 3; ++band) {
         const zelLayoutRect& button = entryWithBitmap(10012 + band).rect;
-        add(10012 + band, drawBandButton(button.width(), bandNames[band]));
+        add(10012 + band, drawBandButton(button.width(), bandNames[band], scale));
     }
 
     const zelLayoutRect& selector = entryWithBitmap(kBitmapSelector).rect;
-    add(kBitmapSelector, drawSelectorStrip(selector.width(), selector.height(), kSelectorRows, kSelectorColumns));
+    add(kBitmapSelector,
+        drawSelectorStrip(selector.width(), selector.height(), kSelectorRows, kSelectorColumns, scale));
 
     const zelLayoutEntry& info = entryWithBitmap(kBitmapInfo);
-    add(kBitmapInfo, drawInfoPicture(info.picture.width(), info.picture.height()));
+    add(kBitmapInfo, drawInfoPicture(info.picture.width(), info.picture.height(), scale));
 
-    ArtFont font = drawEditorFont();
-    resources.push_back({kEditorFontBaseName, "png", std::move(font.png)});
-    resources.push_back({kEditorFontBaseName, "tab", std::move(font.table)});
+    const zelLayoutRect& size = entryWithBitmap(kBitmapSize).rect;
+    add(kBitmapSize, drawSizeStrip(size.width(), size.height(), sizeCells(), scale));
+    const zelLayoutRect& hint = entryWithBitmap(kBitmapHintBlank).rect;
+    add(kBitmapHintBlank, drawHintBlank(kEditorWidth, kEditorHeight, hint, scale));
+
+    ArtFont font = drawEditorFont(artRgb(0x000000), scale);
+    resources.push_back({kEditorFontBaseName + suffix, "png", std::move(font.png)});
+    ArtFont light = drawEditorFont(palette::kChassisText, scale);
+    resources.push_back({kEditorLightFontBaseName + suffix, "png", std::move(light.png)});
+    if (scale == 1) {
+        resources.push_back({kEditorFontBaseName, "tab", std::move(font.table)});
+        resources.push_back({kEditorLightFontBaseName, "tab", std::move(light.table)});
+    }
+}
+
+std::vector<ArtResource> drawAll()
+{
+    std::vector<ArtResource> resources;
+    drawPictures(resources, 1);
+    drawPictures(resources, 2);
     return resources;
 }
 
@@ -91,9 +120,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<ArtResource> resources = drawAll();
-    char key[32];
+    char key[32], lightKey[32];
     std::snprintf(key, sizeof(key), kEditorFontInfoKeyFormat, static_cast<int>(kFontNumber));
-    std::vector<ArtInfo> info = {{key, kEditorFontBaseName}};
+    std::snprintf(lightKey, sizeof(lightKey), kEditorFontInfoKeyFormat, static_cast<int>(kLightFontNumber));
+    std::vector<ArtInfo> info = {{key, kEditorFontBaseName}, {lightKey, kEditorLightFontBaseName}};
     if (!writeResourceSource(argv[1], "kTressmorArtwork", resources, info)) {
         std::fprintf(stderr, "artgen: cannot write %s\n", argv[1]);
         return 1;

@@ -98,10 +98,19 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
     const Expected kinds[] = {
         {kViewFilmKnob, "CAnimKnob"},    {kViewButton, "CKXMovieButton"}, {kViewEngineKnob, "CKXVKnob"},
         {kViewSelector, "CSelectorSwitch"}, {kViewMeter, "CKXVMeter"},    {kViewInfo, "CSplashScreen"},
+        {kViewSize, "CSelectorSwitch"},
     };
     int parameterControls = 0;
     for (const zelLayoutEntry& entry : kEditorLayout) {
         SCOPED_TRACE("tag " + std::to_string(entry.tag));
+        if (entry.kind == kViewProgramName || entry.kind == kViewHint) {
+            CKXTextDisplay* text =
+                entry.kind == kViewHint ? editor->getHintLine() : editor->getProgramNameView();
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(control(entry.tag), nullptr);
+            EXPECT_EQ(text->getViewSize(), CRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom));
+            continue;
+        }
         if (entry.kind == kViewLabel) {
             EXPECT_EQ(control(entry.tag), nullptr);
             ASSERT_NE(label(entry.tag), nullptr);

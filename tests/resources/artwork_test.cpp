@@ -64,10 +64,12 @@ struct PictureSize {
 };
 
 // One picture per view size: the whole window, 33 knob pictures of 55 x 55,
-// two button pictures, eight selector pictures, the information picture.
+// two button pictures, eight selector pictures, the information picture, the
+// size control's three pictures and the plate under the hint line.
 constexpr PictureSize kPictureSizes[] = {
     {10000, 10000, 609, 334, false}, {10001, 10010, 55, 33 * 55, true}, {10011, 10011, 40, 2 * 51, true},
     {10012, 10014, 30, 2 * 30, true}, {10015, 10015, 51, 8 * 33, false}, {10016, 10016, 204, 256, false},
+    {10017, 10017, 81, 3 * 14, false}, {10018, 10018, 318, 10, false},
 };
 
 TEST_F(ArtworkTest, EveryBitmapIsEmbeddedAtTheSizeOfItsView)
@@ -83,7 +85,34 @@ TEST_F(ArtworkTest, EveryBitmapIsEmbeddedAtTheSizeOfItsView)
             EXPECT_EQ(size.colourType, expected.seeThrough ? 6 : 2);
         }
     }
-    EXPECT_EQ(osFindResource(bitmapName(10017).c_str(), "png"), nullptr);
+    EXPECT_EQ(osFindResource(bitmapName(10019).c_str(), "png"), nullptr);
+}
+
+// The 200 % pictures are drawn at twice the size, not enlarged: exactly twice
+// each dimension, with the same transparency, and knobs that share a picture
+// share one embedded copy of its companion too.
+TEST_F(ArtworkTest, EveryPictureHasACompanionAtTwiceItsSizeEmbeddedOnce)
+{
+    std::vector<std::string> names;
+    for (const PictureSize& expected : kPictureSizes) {
+        for (long number = expected.first; number <= expected.last; ++number)
+            names.push_back(bitmapName(number));
+    }
+    names.push_back(kEditorFontBaseName);
+    names.push_back(kEditorLightFontBaseName);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const OsResource* normal = osFindResource(name.c_str(), "png");
+        const OsResource* large = osFindResource((name + "@2x").c_str(), "png");
+        ASSERT_NE(large, nullptr);
+        PngSize normalSize = pngSize(normal), largeSize = pngSize(large);
+        ASSERT_TRUE(normalSize.valid && largeSize.valid);
+        EXPECT_EQ(largeSize.width, 2 * normalSize.width);
+        EXPECT_EQ(largeSize.height, 2 * normalSize.height);
+        EXPECT_EQ(largeSize.colourType, normalSize.colourType);
+    }
+    EXPECT_EQ(osFindResource("bmp10001@2x", "png")->bytes, osFindResource("bmp10010@2x", "png")->bytes);
+    EXPECT_EQ(osFindResource("tressmor_font@2x", "tab"), nullptr);
 }
 
 TEST_F(ArtworkTest, RegisteringTwiceOrFromManyThreadsAddsTheTableOnce)
@@ -125,7 +154,16 @@ TEST_F(EditorFontTest, TheDictionaryNamesAFontWhoseImageNameFitsTheLoadersBuffer
     EXPECT_EQ(std::string(baseName), kEditorFontBaseName);
     // Name, ".png" and the terminator share 40 bytes.
     EXPECT_LE(std::strlen(baseName), 35u);
-    EXPECT_EQ(osFindInfoValue("VudezizoInfo_20001"), nullptr);
+    // The light font for the title bar and the hint line has the same glyphs.
+    const char* light = osFindInfoValue("VudezizoInfo_20001");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(std::string(light), kEditorLightFontBaseName);
+    EXPECT_LE(std::strlen(light), 35u);
+    const OsResource* lightTable = osFindResource(light, "tab");
+    ASSERT_NE(lightTable, nullptr);
+    ASSERT_EQ(lightTable->size, table->size);
+    EXPECT_EQ(std::memcmp(lightTable->bytes, table->bytes, table->size), 0);
+    EXPECT_EQ(osFindInfoValue("VudezizoInfo_20002"), nullptr);
 }
 
 TEST_F(EditorFontTest, TheTableHoldsOneRecordPerGlyphAfterItsHeader)
