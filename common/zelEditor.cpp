@@ -46,10 +46,10 @@ float meterDisplayValue(float level)
     return 1.0f - fall * fall;
 }
 
-// A window length at a scale, rounded up as the frame rounds its image.
+// A window length at a scale, rounded down as the frame rounds its image.
 int16_t scaledLength(CCoord length, double scale)
 {
-    return static_cast<int16_t>(std::ceil(static_cast<double>(length) * scale));
+    return static_cast<int16_t>(std::floor(static_cast<double>(length) * scale));
 }
 
 int sizeCellOf(double scale)

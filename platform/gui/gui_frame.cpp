@@ -47,21 +47,24 @@ void CFrame::makeImage()
     image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
 }
 
+// Rounded down: an image pixel only half covered by the layout would have no
+// view to draw it.
 CCoord CFrame::getDeviceWidth() const
 {
-    return scaledUp(size.right, scale);
+    return static_cast<CCoord>(std::floor(static_cast<double>(size.right) * scale));
 }
 
 CCoord CFrame::getDeviceHeight() const
 {
-    return scaledUp(size.bottom, scale);
+    return static_cast<CCoord>(std::floor(static_cast<double>(size.bottom) * scale));
 }
 
 CRect CFrame::toDevice(const CRect& layout) const
 {
-    return CRect(static_cast<CCoord>(std::floor(static_cast<double>(layout.left) * scale)),
+    CRect device(static_cast<CCoord>(std::floor(static_cast<double>(layout.left) * scale)),
                  static_cast<CCoord>(std::floor(static_cast<double>(layout.top) * scale)),
                  scaledUp(layout.right, scale), scaledUp(layout.bottom, scale));
+    return device.bound(CRect(0, 0, getDeviceWidth(), getDeviceHeight()));
 }
 
 CRect CFrame::toLayout(const CRect& device) const

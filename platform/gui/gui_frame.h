@@ -61,10 +61,11 @@ public:
     // match and everything redrawn on the next idle. Scales outside 0.5..4
     // are refused (false).
     bool setScale(double newScale);
-    // The frame's size in the image's (and the window's) pixels.
+    // The frame's size in the image's (and the window's) pixels, rounded down.
     CCoord getDeviceWidth() const;
     CCoord getDeviceHeight() const;
-    // The image's pixels that show the layout rectangle, rounded outward.
+    // The image's pixels that show the layout rectangle, rounded outward
+    // (and kept inside the image).
     CRect toDevice(const CRect& layout) const;
     // The layout rectangle that covers the image's rectangle, rounded outward.
     CRect toLayout(const CRect& device) const;
