@@ -2,12 +2,15 @@
 // screen and without a host.
 //
 //   tressmor-snapshot [--plugin FILE.so] [--program N] [--output FILE.png]
-//                     [--quiet-meters] [--info] [--display NAME]
+//                     [--quiet-meters] [--info] [--display NAME] [--scale S]
 //
 // The plug-in is loaded and started as a host does, program N is selected,
 // a few blocks of a test chord are processed so the meters move, and the
 // editor is opened in a window of a private Xvfb server (or of the display
 // NAME), idled and read back. --info clicks the information area first.
+// --scale 1, 1.5 or 2 shows the editor at that size: the plug-in then reads
+// a settings folder of the tool's own that asks for it, so neither the
+// user's chosen size nor the screen's changes the picture.
 
 #include "host_window.h"
 #include "vsthost.h"
@@ -18,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,12 +36,13 @@ struct SnapshotOptions {
     bool meters = true;
     bool info = false;
     std::string display;
+    int sizePercent = 0; // 0: as the plug-in chooses
 };
 
 void usage()
 {
     std::fprintf(stderr, "usage: tressmor-snapshot [--plugin FILE.so] [--program N] [--output FILE.png]\n"
-                         "                         [--quiet-meters] [--info] [--display NAME]\n");
+                         "                         [--quiet-meters] [--info] [--display NAME] [--scale 1|1.5|2]\n");
 }
 
 bool parseOptions(int argc, char** argv, SnapshotOptions& options)
@@ -56,7 +62,17 @@ bool parseOptions(int argc, char** argv, SnapshotOptions& options)
             options.output = argv[++i];
         else if (option == "--display" && hasValue)
             options.display = argv[++i];
-        else if (option == "--quiet-meters")
+        else if (option == "--scale" && hasValue) {
+            std::string scale = argv[++i];
+            if (scale == "1")
+                options.sizePercent = 100;
+            else if (scale == "1.5")
+                options.sizePercent = 150;
+            else if (scale == "2")
+                options.sizePercent = 200;
+            else
+                return false;
+        } else if (option == "--quiet-meters")
             options.meters = false;
         else if (option == "--info")
             options.info = true;
@@ -94,8 +110,48 @@ void idle(VstPlugin& plugin, int times)
     }
 }
 
+// A settings folder that asks for the editor size, removed when it goes.
+class SizeSettings {
+public:
+    explicit SizeSettings(int percent)
+    {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "tressmor-snapshot-XXXXXX").string();
+        if (error || mkdtemp(pattern.data()) == nullptr)
+            return;
+        root = pattern;
+        std::filesystem::create_directories(root / "Brackwater", error);
+        std::ofstream file(root / "Brackwater" / "Tressmor Settings.txt");
+        file << "editor-size " << percent << "\n";
+        made = !error && file.good();
+        if (made)
+            setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    }
+    ~SizeSettings()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    SizeSettings(const SizeSettings&) = delete;
+    SizeSettings& operator=(const SizeSettings&) = delete;
+    bool failed() const { return !made; }
+
+private:
+    std::filesystem::path root;
+    bool made = false;
+};
+
 int run(const SnapshotOptions& options)
 {
+    std::unique_ptr<SizeSettings> size;
+    if (options.sizePercent != 0) {
+        size = std::make_unique<SizeSettings>(options.sizePercent);
+        if (size->failed()) {
+            std::fprintf(stderr, "tressmor-snapshot: cannot make a settings folder for --scale\n");
+            return 1;
+        }
+    }
     std::string error;
     std::unique_ptr<VstPlugin> plugin = VstPlugin::load(options.plugin, &error);
     if (plugin == nullptr) {
