@@ -11,6 +11,7 @@
 #undef None
 
 #include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 #include <vector>
 
@@ -83,6 +84,46 @@ public:
         flush(display);
     }
 
+    // A press, pointer moves with the button held, and the release, as a drag.
+    void press(Window w, int x, int y, unsigned modifiers = 0)
+    {
+        sendButton(w, ButtonPress, x, y, modifiers);
+        flush(display);
+    }
+    void moveHeld(Window w, int x, int y, unsigned modifiers = 0)
+    {
+        XEvent event = {};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display;
+        event.xmotion.window = w;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.state = modifiers | Button1Mask;
+        event.xmotion.same_screen = True;
+        sendEvent(display, w, True, PointerMotionMask, &event);
+        flush(display);
+    }
+    void release(Window w, int x, int y, unsigned modifiers = 0)
+    {
+        sendButton(w, ButtonRelease, x, y, modifiers | Button1Mask);
+        flush(display);
+    }
+
+    // The desktop's resources (the root window's RESOURCE_MANAGER, where
+    // Xft.dpi lives); null removes them.
+    void setResources(const char* text)
+    {
+        Window root = DefaultRootWindow(display);
+        Atom property = internAtom(display, "RESOURCE_MANAGER", False);
+        if (text == nullptr)
+            deleteProperty(display, root, property);
+        else
+            changeProperty(display, root, property, 31 /* XA_STRING */, 8, PropModeReplace,
+                           reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+        sync(display, False);
+    }
+
     // The window's pixels in the rectangle as 0xRRGGBB, row by row; empty on failure.
     std::vector<uint32_t> pixels(Window w, int x, int y, int width, int height)
     {
@@ -116,7 +157,9 @@ private:
                bind(createSimpleWindow, "XCreateSimpleWindow") && bind(mapWindow, "XMapWindow") &&
                bind(destroyWindow, "XDestroyWindow") && bind(sync, "XSync") && bind(flush, "XFlush") &&
                bind(queryTree, "XQueryTree") && bind(xfree, "XFree") && bind(sendEvent, "XSendEvent") &&
-               bind(getImage, "XGetImage") && bind(getWindowAttributes, "XGetWindowAttributes");
+               bind(getImage, "XGetImage") && bind(getWindowAttributes, "XGetWindowAttributes") &&
+               bind(internAtom, "XInternAtom") && bind(changeProperty, "XChangeProperty") &&
+               bind(deleteProperty, "XDeleteProperty");
     }
     void sendButton(Window w, int type, int x, int y, unsigned state)
     {
@@ -150,6 +193,9 @@ private:
     Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
     XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+    int (*deleteProperty)(Display*, Window, Atom) = nullptr;
 };
 
 } // namespace editortest

@@ -12,7 +12,7 @@ namespace guitest {
 // The server also becomes DISPLAY for the test's lifetime.
 class XvfbServer {
 public:
-    XvfbServer() : server(800, 600)
+    explicit XvfbServer(int width = 800, int height = 600) : server(width, height)
     {
         if (server.failed())
             return;

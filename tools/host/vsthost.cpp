@@ -109,6 +109,10 @@ VstIntPtr VstPlugin::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return 1;
     case audioMasterCanDo:
         return 0;
+    case audioMasterSizeWindow:
+        if (logging)
+            calls.sizeWindowRequests.push_back({index, value});
+        return answers.acceptSizeWindow ? 1 : 0;
     default:
         ++calls.otherCalls;
         (void)ptr;

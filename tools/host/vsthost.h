@@ -19,6 +19,12 @@ struct HostCallLog {
     std::vector<VstInt32> beginEdits;
     std::vector<VstInt32> endEdits;
     int wantMidiCalls = 0;
+    // The editor window sizes asked for with audioMasterSizeWindow.
+    struct WindowSize {
+        VstInt32 width;
+        VstIntPtr height;
+    };
+    std::vector<WindowSize> sizeWindowRequests;
     int pinQueries = 0;
     int otherCalls = 0;
     // Every opcode in call order, gestures included.
@@ -40,6 +46,8 @@ struct HostBehaviour {
     // process ends, as many hosts do: some libraries keep process-wide state
     // that no unload ever frees.
     bool keepModuleLoaded = false;
+    // Whether the host resizes the editor's window when asked.
+    bool acceptSizeWindow = true;
 };
 
 // What effGetParameterProperties fills in.
