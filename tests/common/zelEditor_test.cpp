@@ -2,6 +2,7 @@
 
 #include "CKXVKnob.h"
 #include "CKXVMeter.h"
+#include "midi_temp_config_home.h"
 #include "zelHighlightFrame.h"
 
 #include <cairo.h>
@@ -45,6 +46,10 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The size comes from the settings file or the screen: neither the
+        // user's nor the desktop's here.
+        display.unset();
+        gdkScale.unset();
         effect = new FakeEditorEffect();
         editor = effect->makeEditor();
     }
@@ -70,6 +75,9 @@ protected:
     }
     CColor pixel(CCoord x, CCoord y) { return frame()->getPixel(x, y); }
 
+    TempConfigHome config;
+    ScopedEnvironmentVariable display{"DISPLAY"};
+    ScopedEnvironmentVariable gdkScale{"GDK_SCALE"};
     FakeEditorEffect* effect = nullptr;
     zelEditor* editor = nullptr;
 };
@@ -595,6 +603,66 @@ TEST_F(EditorThreadsTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafe
     editor->idle();
     for (int index = 0; index < kZelParameterCount; ++index)
         EXPECT_FLOAT_EQ(control(index)->getValue(), effect->getParameter(index)) << index;
+}
+
+} // namespace
+
+namespace {
+
+// ---- sizes
+
+TEST_F(EditorTest, TheSavedSizeScalesTheRectangleAndTheFrameButNotTheLayout)
+{
+    std::filesystem::create_directories(config.brackwater());
+    writeWholeFile(config.mapFile(zelEditor::kSettingsFileName), "editor-size 150\n");
+    ERect* rect = nullptr;
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, 913);
+    EXPECT_EQ(rect->bottom, 501);
+    openOffscreen();
+    EXPECT_EQ(frame()->getScale(), 1.5);
+    EXPECT_EQ(frame()->getViewSize(), CRect(0, 0, kEditorWidth, kEditorHeight));
+    EXPECT_EQ(cairo_image_surface_get_width(frame()->getImageSurface()), 913);
+    // The controls answer at their layout places.
+    effect->clearHostEvents();
+    click(centreOf(kParamMode));
+    EXPECT_EQ(effect->getParameter(kParamMode), 1.0f);
+}
+
+TEST_F(EditorTest, SettingValuesThatAreNoSizeOfOursAreIgnored)
+{
+    const char* const refused[] = {"", "0", "99", "175", "300", "150%", " 150", "1500", "abc", "-150"};
+    for (const char* value : refused)
+        EXPECT_EQ(zelEditor::sizeFromSetting(value), 0) << value;
+    for (int size : kEditorSizes)
+        EXPECT_EQ(zelEditor::sizeFromSetting(std::to_string(size)), size);
+}
+
+TEST_F(EditorTest, ARefusedSizeKeepsTheEditorAndSaysSoAndTheSizeControlIsNoParameter)
+{
+    openOffscreen();
+    editor->idle();
+    effect->clearHostEvents();
+    CControl* size = editor->getSizeControl();
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->getValue(), 0.0f);
+    const zelLayoutRect& r = zelFindLayoutEntry(kSizeTag)->rect;
+    // The 200 % cell; the fake host answers 0 to audioMasterSizeWindow.
+    click(CPoint(r.left + 1 + 2 * kSizeCellWidth + 10, (r.top + r.bottom) / 2));
+    editor->idle();
+    EXPECT_EQ(editor->getScale(), 1.0);
+    EXPECT_EQ(frame()->getScale(), 1.0);
+    EXPECT_EQ(size->getValue(), 0.0f);
+    EXPECT_EQ(editor->getHintText(), "The host kept the editor at 100%");
+    ERect* rect = nullptr;
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, kEditorWidth);
+    EXPECT_EQ(rect->bottom, kEditorHeight);
+    EXPECT_TRUE(effect->hostEvents().empty());
+    EXPECT_FALSE(std::filesystem::exists(config.mapFile(zelEditor::kSettingsFileName)));
+    // Still working: a button click reaches the host.
+    click(centreOf(kParamMode));
+    EXPECT_EQ(effect->hostEvents().size(), 3u);
 }
 
 } // namespace
