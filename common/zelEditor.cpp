@@ -129,6 +129,8 @@ zelEditor::~zelEditor()
     background->forget();
     font->forget();
     lightFont->forget();
+    for (auto& [number, bitmap] : pictures)
+        bitmap->forget();
 }
 
 int zelEditor::sizeFromSetting(const std::string& value)
@@ -159,6 +161,25 @@ void zelEditor::chooseScale()
     if (screenScale < 0.0)
         screenScale = GuiX11Window::screenScale();
     scale = screenScale;
+}
+
+// The pictures drawn at once above 100 % are decoded from their companions
+// before the first draw: the background on a second thread, the others here,
+// since decoding four times the pixels is most of what opening costs. The
+// information picture waits until it is shown.
+void zelEditor::decodeLargePictures()
+{
+    std::thread backgroundDecoder([picture = background] { picture->getHighResolutionSurface(); });
+    for (const zelLayoutEntry& entry : kEditorLayout) {
+        if (entry.kind != kViewInfo)
+            if (CBitmap* picture = bitmapFor(entry.bitmap, pictures))
+                picture->getHighResolutionSurface();
+    }
+    for (CVudezizoResource* glyphs : {font, lightFont})
+        if (CBitmap* picture = glyphs->getCharacterBitmap())
+            picture->getHighResolutionSurface();
+    backgroundDecoder.join();
+    largePicturesDecoded = true;
 }
 
 void zelEditor::setRectForScale()
@@ -392,12 +413,10 @@ bool zelEditor::open(void* window)
     }
     newFrame->setBackground(background);
 
-    std::map<long, CBitmap*> loaded;
+    if (scale > 1.0 && !largePicturesDecoded)
+        decodeLargePictures();
     for (const zelLayoutEntry& entry : kEditorLayout)
-        addToFrame(newFrame, entry, createView(entry, bitmapFor(entry.bitmap, loaded)));
-    // The views hold their own references now.
-    for (auto& [number, bitmap] : loaded)
-        bitmap->forget();
+        addToFrame(newFrame, entry, createView(entry, bitmapFor(entry.bitmap, pictures)));
 
     frame = newFrame;
     for (int band = 0; band < kZelBandCount; ++band)

@@ -173,6 +173,7 @@ private:
     void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
     CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);
     void chooseScale();
+    void decodeLargePictures();
     void setRectForScale();
     void applyRequestedSize();
     void updateHintLine();
@@ -184,6 +185,10 @@ private:
     CBitmap* background = nullptr;
     CVudezizoResource* font = nullptr;
     CVudezizoResource* lightFont = nullptr;
+    // The views' pictures, decoded at the first open and kept while the editor
+    // lives (as the background is), so that opening again decodes nothing.
+    std::map<long, CBitmap*> pictures;
+    bool largePicturesDecoded = false;
     CKXTextDisplay* hintLine = nullptr;
     CKXTextDisplay* programName = nullptr;
     CControl* sizeControl = nullptr;

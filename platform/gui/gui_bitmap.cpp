@@ -5,10 +5,73 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace {
+
+// Decoded pictures shared by every bitmap made from the same bytes while any
+// of them lives (ten knobs share one film strip; each open makes new
+// bitmaps): one decode and one copy in memory instead of one per bitmap.
+// An entry is keyed by the bytes' size and hash, so a picture handed over
+// again from other memory is still found. The cache holds a reference of its
+// own; every reference a bitmap takes or drops goes through the lock, so the
+// last bitmap to let go sees the count at two and takes the entry out.
+class DecodedPictures {
+public:
+    using Key = std::pair<size_t, uint64_t>;
+
+    static DecodedPictures& shared()
+    {
+        static DecodedPictures* pictures = new DecodedPictures(); // outlives every bitmap
+        return *pictures;
+    }
+    // A new reference to the decoded picture of key, or null.
+    cairo_surface_t* find(const Key& key)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = entries.find(key);
+        return found != entries.end() ? cairo_surface_reference(found->second) : nullptr;
+    }
+    // Keeps the caller's surface for others; the caller keeps its reference.
+    void add(const Key& key, cairo_surface_t* surface)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (entries.emplace(key, surface).second)
+            cairo_surface_reference(surface);
+    }
+    void release(cairo_surface_t* surface)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (cairo_surface_get_reference_count(surface) == 2) {
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (it->second == surface) {
+                    entries.erase(it);
+                    cairo_surface_destroy(surface);
+                    break;
+                }
+            }
+        }
+        cairo_surface_destroy(surface);
+    }
+    static Key keyOf(const unsigned char* bytes, size_t size)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+        }
+        return Key(size, hash);
+    }
+
+private:
+    std::mutex lock;
+    std::map<Key, cairo_surface_t*> entries;
+};
 
 struct PngReader {
     const unsigned char* bytes;
@@ -67,9 +130,9 @@ CBitmap::CBitmap(const unsigned char* pngBytes, size_t size)
 CBitmap::~CBitmap()
 {
     if (surface != nullptr)
-        cairo_surface_destroy(surface);
+        DecodedPictures::shared().release(surface);
     if (highResolution != nullptr)
-        cairo_surface_destroy(highResolution);
+        DecodedPictures::shared().release(highResolution);
 }
 
 void CBitmap::resourceNameFor(long resourceNumber, char* name, size_t size)
@@ -98,12 +161,16 @@ cairo_surface_t* CBitmap::decode(const unsigned char* bytes, size_t size)
 {
     if (bytes == nullptr || size == 0)
         return nullptr;
+    DecodedPictures::Key key = DecodedPictures::keyOf(bytes, size);
+    if (cairo_surface_t* known = DecodedPictures::shared().find(key))
+        return known;
     PngReader reader = {bytes, size, 0};
     cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPngBytes, &reader);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(decoded);
         return nullptr;
     }
+    DecodedPictures::shared().add(key, decoded);
     return decoded;
 }
 
@@ -123,7 +190,7 @@ cairo_surface_t* CBitmap::getHighResolutionSurface()
     // A companion that is not exactly twice the size would misplace every part.
     if (highResolution != nullptr && (cairo_image_surface_get_width(highResolution) != 2 * width ||
                                       cairo_image_surface_get_height(highResolution) != 2 * height)) {
-        cairo_surface_destroy(highResolution);
+        DecodedPictures::shared().release(highResolution);
         highResolution = nullptr;
     }
     return highResolution;
@@ -143,14 +210,17 @@ void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offs
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
     if (source != nullptr) {
         cairo_scale(cr, 0.5, 0.5);
-        // Only at exactly twice the size does every picture pixel land on one target pixel.
+        // Only at exactly twice the size does every picture pixel land on one
+        // target pixel. Between, bilinear filtering shrinks by less than half
+        // without losing detail, at a fraction of the cost of the
+        // convolution filters.
         if (scale != 2.0)
-            filter = CAIRO_FILTER_GOOD;
+            filter = CAIRO_FILTER_BILINEAR;
     } else {
         source = surface;
         // The normal picture enlarged by a whole factor keeps its hard pixels.
         if (scale != std::floor(scale))
-            filter = CAIRO_FILTER_GOOD;
+            filter = CAIRO_FILTER_BILINEAR;
     }
     cairo_set_source_surface(cr, source, 0.0, 0.0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
