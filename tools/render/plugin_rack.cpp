@@ -266,6 +266,32 @@ void PluginRack::controlChange(int controller, int value)
         plugin->sendMidi({message});
 }
 
+bool PluginRack::controllerMovesParameters(int controller)
+{
+    HostBehaviour behaviour;
+    behaviour.keepCallLog = false;
+    behaviour.keepModuleLoaded = true;
+    auto probe = VstPlugin::load(modulePath, nullptr, behaviour);
+    if (!probe)
+        return true;  // nothing to tell; no warning
+    probe->start();
+    auto values = [&probe] {
+        std::vector<float> all;
+        for (VstInt32 i = 0; i < probe->effect()->numParams; ++i)
+            all.push_back(probe->getParameter(i));
+        return all;
+    };
+    std::vector<float> before = values();
+    bool moved = false;
+    // Both ends of the controller's range: one of them differs from any parameter's value.
+    for (unsigned char value : {static_cast<unsigned char>(0), static_cast<unsigned char>(127)}) {
+        probe->sendMidi({{kControlChange, static_cast<unsigned char>(controller), value}});
+        moved = moved || values() != before;
+    }
+    probe->suspend();
+    return moved;
+}
+
 std::string PluginRack::pluginName()
 {
     std::string name = lead().effectName();

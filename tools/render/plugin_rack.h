@@ -32,6 +32,9 @@ public:
     // Planar buffers, one per file channel, `frames` at most the block size.
     void process(float* const* inputs, float* const* outputs, int frames);
     void controlChange(int controller, int value);
+    // Whether a control change on `controller` moves any parameter, asked of a
+    // fresh instance of the module so the rack itself is left untouched.
+    bool controllerMovesParameters(int controller);
 
     std::string pluginName();
     std::string programName();

@@ -102,6 +102,20 @@ long long MemorySource::read(float* interleaved, long long frames)
     return available;
 }
 
+long long TailedSource::read(float* interleaved, long long frames)
+{
+    if (!bodyDone) {
+        long long got = source.read(interleaved, frames);
+        if (got != 0)
+            return got;
+        bodyDone = true;
+    }
+    long long silence = std::min(frames, tail - silenceGiven);
+    std::fill(interleaved, interleaved + silence * width, 0.0f);
+    silenceGiven += silence;
+    return silence;
+}
+
 long long MemorySource::totalFrames() const
 {
     return channels.empty() ? 0 : static_cast<long long>(channels.front().size());
@@ -122,7 +136,7 @@ bool render(PluginRack& rack, FrameSource& source, FrameSink& sink, const Render
     for (;;) {
         long long got = source.read(interleaved.data(), block);
         if (got < 0) {
-            error = "reading the input failed";
+            error = source.failure();
             return false;
         }
         if (got == 0)
