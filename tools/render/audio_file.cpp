@@ -112,13 +112,13 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
         error = path + " has no sample rate";
         return nullptr;
     }
+    reader->cutShort = promisedMore(reader->file);
     if (info.frames == 0) {
-        error = reader->name + " has no audio";
+        error = reader->name + (reader->cutShort.empty() ? " has no audio" : " is cut short: " + reader->cutShort);
         return nullptr;
     }
     reader->fileFormat = {info.format, info.channels, info.samplerate};
     reader->frameCount = info.frames;
-    reader->cutShort = promisedMore(reader->file);
     return reader;
 }
 

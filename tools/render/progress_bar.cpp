@@ -47,6 +47,7 @@ std::string progressLine(double fraction, double elapsedSeconds, double leftSeco
     // The longest wording that leaves a bar of useful width, then shorter ones.
     const std::string wordings[] = {
         " " + percent + "  " + elapsed + " elapsed, " + left + " left",
+        " " + percent + " " + elapsed + ", " + left + " left",
         " " + percent + " " + elapsed + " +" + left,
         " " + percent,
     };
