@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,11 @@ namespace {
 
 constexpr const char* kVendorFolder = "Brackwater";
 constexpr const char* kMapFileName = "Tressmor MIDI Assignments.txt";
+
+// The private map's three names, kept where a signal handler can reach them.
+char gPrivateFile[PATH_MAX] = {}, gPrivateVendor[PATH_MAX] = {}, gPrivateFolder[PATH_MAX] = {};
+
+void remember(char* slot, const std::string& path) { snprintf(slot, PATH_MAX, "%s", path.c_str()); }
 
 // A folder and everything in it; the private folder holds nothing deeper than two levels.
 void removeTree(const std::string& path)
@@ -37,6 +44,15 @@ void removeTree(const std::string& path)
 }
 
 }  // namespace
+
+void removePrivateMidiMapNow()
+{
+    if (gPrivateFolder[0] == '\0')
+        return;
+    unlink(gPrivateFile);
+    rmdir(gPrivateVendor);
+    rmdir(gPrivateFolder);
+}
 
 std::string perUserMidiMapPath()
 {
@@ -80,6 +96,9 @@ bool PrivateMidiMap::install(const std::string& file, std::string& error)
         error = "--midi-map: cannot copy " + file + " into " + folder;
         return false;
     }
+    remember(gPrivateFile, vendor + "/" + kMapFileName);
+    remember(gPrivateVendor, vendor);
+    remember(gPrivateFolder, folder);
     const char* now = getenv("XDG_CONFIG_HOME");
     hadPrevious = now != nullptr;
     previous = hadPrevious ? now : "";
@@ -92,6 +111,7 @@ PrivateMidiMap::~PrivateMidiMap()
     if (folder.empty())
         return;
     removeTree(folder);
+    gPrivateFolder[0] = '\0';
     if (hadPrevious)
         setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
     else

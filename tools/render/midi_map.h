@@ -12,6 +12,10 @@
 // Where the plug-in looks for its map file with the environment as it is.
 std::string perUserMidiMapPath();
 
+// For a signal handler: removes the private folder of a PrivateMidiMap still
+// installed, with async-signal-safe calls only.
+void removePrivateMidiMapNow();
+
 class PrivateMidiMap {
 public:
     PrivateMidiMap() = default;

@@ -41,6 +41,7 @@ void removePendingOutput(int signalNumber)
     const char* pending = pendingTemporaryFile();
     if (pending[0] != '\0')
         unlink(pending);
+    removePrivateMidiMapNow();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -194,14 +195,17 @@ void printSummary(const std::string& out, PluginRack& rack, const RenderResult& 
 void warnUnboundControllers(PluginRack& rack, const std::vector<MidiCue>& cues, const RenderOptions& options)
 {
     std::vector<int> asked;
-    for (const MidiCue& cue : cues)
-        if (std::find(asked.begin(), asked.end(), cue.controller) == asked.end()) {
-            asked.push_back(cue.controller);
-            if (!rack.controllerMovesParameters(cue.controller))
-                warn("controller " + std::to_string(cue.controller) + " is bound to no parameter of " +
-                     rack.pluginName() + " (MIDI map " + (options.midiMap.empty() ? perUserMidiMapPath() : options.midiMap) +
-                     "); its messages change nothing");
-        }
+    for (const MidiCue& cue : cues) {
+        if (std::find(asked.begin(), asked.end(), cue.controller) != asked.end())
+            continue;
+        asked.push_back(cue.controller);
+        if (rack.controllerMovesParameters(cue.controller))
+            continue;
+        std::string map = options.midiMap.empty() ? perUserMidiMapPath() : options.midiMap;
+        bool tressmor = rack.pluginName() == "Tressmor";  // only its map file is known here
+        warn("controller " + std::to_string(cue.controller) + " is bound to no parameter of " + rack.pluginName() +
+             (tressmor ? " (MIDI map " + map + ")" : "") + "; its messages change nothing");
+    }
 }
 
 class WriterSink : public FrameSink {
@@ -230,6 +234,8 @@ int renderToFile(const RenderOptions& options, FrameSource& source, const AudioF
 {
     if (isDirectory(out))
         return fail(out + " is a directory");
+    if (out == "-" && isatty(STDOUT_FILENO))
+        return fail("standard output is a terminal; redirect it to a file or a pipe to write OUT -", kExitUsage);
     std::string error;
     std::vector<MidiCue> cues;
     if (!parseCues(options.midiCues, static_cast<float>(format.sampleRate), cues, error))
