@@ -3,8 +3,6 @@
 // tool's own command line.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "name_match.h"
 #include "render_support.h"
 
@@ -18,13 +16,25 @@ constexpr int kRate = 44100;
 std::vector<std::string> drawnLines(const std::string& screen)
 {
     std::vector<std::string> lines;
-    std::string plain = std::regex_replace(screen, std::regex("\x1b\\[K"), "");
+    std::string plain = screen;
+    for (size_t at; (at = plain.find("\x1b[K")) != std::string::npos;)
+        plain.erase(at, 3);
     std::istringstream parts(plain);
     std::string part;
     while (std::getline(parts, part, '\r'))
         if (part.find('[') == 0)
             lines.push_back(part);
     return lines;
+}
+
+// "] 42% ": the bar closed, then the share done.
+bool showsPercent(const std::string& line)
+{
+    size_t at = line.find("] ");
+    if (at == std::string::npos)
+        return false;
+    size_t digits = line.find_first_not_of("0123456789", at + 2);
+    return digits > at + 2 && digits != std::string::npos && line.compare(digits, 2, "% ") == 0;
 }
 
 struct TerminalCase {
@@ -51,7 +61,7 @@ TEST_P(ProgressLine, FitsTheTerminalAndRedrawsInPlace)
         EXPECT_LE(static_cast<int>(line.size()), width - 1) << line;
         EXPECT_GE(static_cast<int>(line.size()), width - 1 - 3) << "the bar should fill the width: " << line;
         EXPECT_NE(line.find(c.wording), std::string::npos) << line;
-        EXPECT_TRUE(std::regex_search(line, std::regex("\\] +[0-9]+% ")));
+        EXPECT_TRUE(showsPercent(line)) << line;
     }
     for (const std::string& line : lines)
         EXPECT_LE(static_cast<int>(line.size()), c.columns - 1) << line;
