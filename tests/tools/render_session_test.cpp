@@ -181,6 +181,18 @@ TEST(ProgramNames, AFullNameFindsTheNameHostsSeeCutTo24Characters)
     EXPECT_EQ(matchName("Series - Electric", names).index, -1);
 }
 
+TEST_F(RenderTool, AProgramIsFoundByItsFullNameWhereThePluginStoresItCut)
+{
+    int cut = programIndex("Series - Electric Compan");
+    if (cut < 0)
+        GTEST_SKIP() << "no program name cut to 24 characters in this bank";
+    ToolRun run = tool({"--program", "Series - Electric Company", "--list-programs"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    char current[64];
+    snprintf(current, sizeof(current), "*%3d  \"Series - Electric Compan\"", cut);  // the --list-programs line
+    EXPECT_NE(run.out.find(current), std::string::npos) << run.out;
+}
+
 TEST(SnapshotTool, HelpExitsZeroAndAnUnknownProgramIsNamedWithTheNearOnes)
 {
     ToolWiring wiring;
