@@ -41,6 +41,17 @@ int bandOfParameter(int index)
     return -1;
 }
 
+// The parameters with two states: the band switches and Mode.
+constexpr int kSwitchParameters[] = {kParamHiActive, kParamMidActive, kParamLoActive, kParamMode};
+
+bool isSwitchParameter(int index)
+{
+    for (int parameter : kSwitchParameters)
+        if (parameter == index)
+            return true;
+    return false;
+}
+
 int bandOfGainParameter(int index)
 {
     for (int band = 0; band < kNumBands; ++band)
@@ -175,7 +186,10 @@ bool Tressmor::string2parameter(VstInt32 index, char* text)
     return true;
 }
 
-// Hosts that ask get the long name ("Hi X-over Freq") besides the short one.
+// Hosts that ask get the long name ("Hi X-over Freq") besides the short one,
+// and the two-state parameters are marked as switches so that generic
+// controls show toggles. No integer range is declared: hosts that read one
+// would send its integers instead of host values in 0..1.
 bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
 {
     if (index < 0 || index >= kNumParams || properties == nullptr)
@@ -185,6 +199,8 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
     vst_strncpy(properties->label, name, kVstMaxLabelLen - 1);
     paramManager->getName(index, name, 8);
     vst_strncpy(properties->shortLabel, name, kVstMaxShortLabelLen - 1);
+    if (isSwitchParameter(index))
+        properties->flags |= kVstParameterIsSwitch;
     return true;
 }
 
