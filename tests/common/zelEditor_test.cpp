@@ -603,8 +603,13 @@ TEST_F(EditorThreadsTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafe
     }
     midi.join();
     editor->idle();
-    for (int index = 0; index < kZelParameterCount; ++index)
-        EXPECT_FLOAT_EQ(control(index)->getValue(), effect->getParameter(index)) << index;
+    for (int index = 0; index < kZelParameterCount; ++index) {
+        // The Mode button shows the choice the effect runs.
+        float expected = effect->getParameter(index);
+        if (index == kParamMode)
+            expected = expected >= 0.5f ? 1.0f : 0.0f;
+        EXPECT_FLOAT_EQ(control(index)->getValue(), expected) << index;
+    }
 }
 
 } // namespace
