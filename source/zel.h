@@ -32,6 +32,35 @@ constexpr int kControlInterval = 32;
 
 enum TressmorBand { kBandLo = 0, kBandMid = 1, kBandHi = 2 };
 
+// The output's DC filter, one per channel: a 3 Hz one-pole high-pass in
+// double precision, y = (x - x1) + r * y1. Engines that turn silence into an
+// offset (Fuzz maps 0 to a small constant) would otherwise give DC that the
+// gains after them amplify.
+struct TressmorDcFilter {
+    static constexpr double kCornerHz = 3.0;
+    // Below this y is taken as 0, so that long silence never reaches the
+    // double's denormal range.
+    static constexpr double kFlushBelow = 1e-15;
+
+    static double coefficientFor(double sampleRate) { return 1.0 - (2.0 * 3.141592653589793 * kCornerHz / sampleRate); }
+
+    float step(float in, double r)
+    {
+        const double x = in;
+        double y = (x - x1) + r * y1;
+        if (y < kFlushBelow && y > -kFlushBelow)
+            y = 0.0;
+        x1 = x;
+        y1 = y;
+        return static_cast<float>(y);
+    }
+    void clear() { x1 = y1 = 0.0; }
+    bool isStateFinite() const;
+
+    double x1 = 0.0;
+    double y1 = 0.0;
+};
+
 
 class Tressmor : public AudioEffectX, public zelEditorClient {
 public:
@@ -109,6 +138,8 @@ private:
     zelDistortEngine* engines[kNumEngineTypes][kNumBands][kNumChannels] = {};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
+    TressmorDcFilter dcFilter[kNumChannels];
+    double dcCoefficient = TressmorDcFilter::coefficientFor(44100.0);
     static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
     kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother,
         filterFreqSmoother, compressorSmoother, loXoverSmoother, hiXoverSmoother;
