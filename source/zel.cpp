@@ -78,7 +78,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
                                 },
                                 [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
                                 [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
-                            })
+                                [this] { midiMapWriter.request(); },
+                            }),
+      midiMapWriter([this] { midiLearn.savePendingChanges(); })
 {
     setNumInputs(2);
     setNumOutputs(2);
@@ -111,6 +113,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
 
 Tressmor::~Tressmor()
 {
+    // A learn completed on the audio thread and not yet written is written now.
+    midiMapWriter.stop();
+    midiLearn.savePendingChanges();
     // The editor reads the parameter set and the engines while it lives, so it
     // goes first rather than after this object, in the base class.
     setEditor(nullptr);
@@ -328,6 +333,8 @@ void Tressmor::midiController(int8_t controller, int8_t value, int sampleOffset)
 }
 
 void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
+
+void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
 
 // ---------------------------------------------------------------- engine slots
 

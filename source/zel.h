@@ -94,6 +94,10 @@ public:
     // MIDI learn: a learn click from the editor, and one control change.
     void handleSpecialClick(int index) override;
     void midiController(int8_t controller, int8_t value, int sampleOffset);
+    // Not on the audio thread: writes the map file now if a learn completed on
+    // the audio thread since the last write (the map writer does this by itself
+    // within kx_midiMapWriter::kPollInterval).
+    void savePendingMidiMap();
     void getMeterValues(float& hi, float& mid, float& lo) override;
 
     // Band engine slots.
@@ -165,6 +169,8 @@ private:
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
+    // Writes the map file when the audio thread completed a learn.
+    kx_midiMapWriter midiMapWriter;
 
     // ---- audio path internals ----
     // One run of up to kControlInterval samples from offset, between two control steps.
