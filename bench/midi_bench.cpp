@@ -23,7 +23,7 @@ void BM_MidiDispatchControlChange(benchmark::State& state)
     kx_midiLearn learn(26, {[&](int, float v) { sink += v; }, nullptr, nullptr, [](kx_midiMap& m) {
                                 m = typicalMap();
                                 return 0;
-                            }});
+                            }, nullptr});
     learn.loadBindings();
     int8_t value = 0;
     for (auto _ : state) {
