@@ -277,7 +277,7 @@ TEST_F(EffectSlots, EverySelectorDrawsTheEngineItsBandRunsInEveryFactoryProgram)
     for (VstInt32 program = 0; program < kNumPrograms; ++program) {
         effect->setProgram(program);
         editor->idle();
-        for (int band = 0; band < kNumBands; ++band) {
+        for (int band = 0; band < kZelBandCount; ++band) {
             auto* selector = dynamic_cast<CSelectorSwitch*>(
                 editor->getHighlightFrame()->getControlFromID(kBandTypeParam[band]));
             ASSERT_NE(selector, nullptr);
