@@ -208,4 +208,46 @@ TEST(SnapshotTool, HelpExitsZeroAndAnUnknownProgramIsNamedWithTheNearOnes)
     EXPECT_EQ(bad.exitCode, 2);
 }
 
+// The width and height from a PNG's header chunk; 0 x 0 when it is none.
+std::pair<uint32_t, uint32_t> pngDimensions(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto word = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    };
+    return {word(16), word(20)};
+}
+
+TEST(SnapshotTool, ScaleRendersTheEditorAtThatSizeWhateverTheSavedSizeSays)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.path("config/Brackwater"));
+    std::ofstream(scratch.path("config/Brackwater/Tressmor Settings.txt")) << "editor-size 150\n";
+    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + scratch.path("config")};
+    ToolWiring wiring;
+    wiring.program = TRESSMOR_SNAPSHOT_PATH;
+    struct Case {
+        const char* scale;
+        uint32_t width, height;
+    };
+    const Case cases[] = {{"2", 1218, 668}, {"1", 609, 334}, {nullptr, 913, 501}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale != nullptr ? c.scale : "the saved size");
+        std::string output = scratch.path("editor.png");
+        std::vector<std::string> arguments = {"--plugin", TRESSMOR_PLUGIN_PATH, "--quiet-meters", "--output", output};
+        if (c.scale != nullptr) {
+            arguments.push_back("--scale");
+            arguments.push_back(c.scale);
+        }
+        ToolRun run = runTool(arguments, environment, wiring);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(pngDimensions(fileText(output)), std::make_pair(c.width, c.height));
+    }
+    // The user's saved choice is left as it was.
+    EXPECT_EQ(fileText(scratch.path("config/Brackwater/Tressmor Settings.txt")), "editor-size 150\n");
+    EXPECT_EQ(runTool({"--scale", "3"}, environment, wiring).exitCode, 2);
+}
+
 }  // namespace
