@@ -59,7 +59,8 @@ void AEffGUIEditor::draw(ERect* area)
         frame->draw();
         return;
     }
-    frame->redrawRect(CRect(area->left, area->top, area->right, area->bottom));
+    // The host's rectangle is in the window's pixels.
+    frame->redrawRect(frame->toLayout(CRect(area->left, area->top, area->right, area->bottom)));
 }
 
 void AEffGUIEditor::beginEdit(long index)

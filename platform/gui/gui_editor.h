@@ -29,7 +29,8 @@ public:
     bool setKnobMode(VstInt32 mode) override;
     long getKnobMode() const { return knobMode; }
 
-    // Draws the frame: all of it without a rectangle, else that rectangle.
+    // Draws the frame: all of it without a rectangle, else that rectangle
+    // (in the window's pixels, as the host has them).
     virtual void draw(ERect* rect);
     // The effect's parameter changed; a derived editor moves its control.
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}

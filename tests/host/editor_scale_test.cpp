@@ -272,6 +272,35 @@ TEST_F(HostEditorScaleTest, EveryGestureAutomatesAtTwoHundredWhatItDoesAtOneHund
     }
 }
 
+TEST_F(HostEditorScaleTest, LearnAndTheInformationAreaAnswerAtTheirDoubledPlaces)
+{
+    chooseSize("editor-size 200\n");
+    load();
+    ASSERT_TRUE(openEditor());
+    idle();
+    plugin->log() = HostCallLog();
+    // Ctrl+Shift on the filter cutoff knob (451, 57)-(506, 112) arms learn: the
+    // white outline lies on the knob's doubled edge, two pixels wide.
+    x11->click(child(), 2 * 478, 2 * 84, ControlMask | ShiftMask);
+    idle();
+    std::vector<uint32_t> corner = x11->pixels(child(), 2 * 451, 2 * 57, 2, 2);
+    EXPECT_EQ(corner, (std::vector<uint32_t>(4, 0xFFFFFF)));
+    EXPECT_TRUE(plugin->log().automations.empty());
+    x11->click(child(), 2 * 478, 2 * 84, ControlMask | ShiftMask);
+    idle();
+    EXPECT_NE(x11->pixels(child(), 2 * 451, 2 * 57, 1, 1), (std::vector<uint32_t>{0xFFFFFF}));
+
+    // The information area (419, 299)-(609, 334) shows its picture over the middle.
+    std::vector<uint32_t> middle = x11->pixels(child(), 2 * 206, 2 * 40, 2 * 204, 2 * 256);
+    x11->click(child(), 2 * 500, 2 * 315);
+    idle();
+    EXPECT_NE(x11->pixels(child(), 2 * 206, 2 * 40, 2 * 204, 2 * 256), middle);
+    x11->click(child(), 2 * 300, 2 * 150);
+    idle();
+    EXPECT_EQ(x11->pixels(child(), 2 * 206, 2 * 40, 2 * 204, 2 * 256), middle);
+    EXPECT_TRUE(plugin->log().automations.empty());
+}
+
 TEST_F(HostEditorScaleTest, TwentyOpenCloseCyclesAtTwoHundredLeaveNothingBehind)
 {
     chooseSize("editor-size 200\n");
