@@ -40,6 +40,16 @@ float meterDisplayValue(float level)
     return 1.0f - fall * fall;
 }
 
+// Texts on the title bar and the hint line stop before they could run past
+// their views: the widest glyphs take 7 pixels with their gap.
+constexpr int kWidestGlyph = 7;
+
+std::string fitted(const std::string& text, long tag)
+{
+    const zelLayoutRect& area = zelFindLayoutEntry(tag)->rect;
+    return text.substr(0, static_cast<size_t>(area.width() / kWidestGlyph));
+}
+
 // A window length at a scale, rounded down as the frame rounds its image.
 int16_t scaledLength(CCoord length, double scale)
 {
@@ -292,6 +302,7 @@ void zelEditor::updateHintLine()
     } else {
         text = notice;
     }
+    text = fitted(text, kHintTag);
     if (text == hintText)
         return;
     hintText = text;
@@ -305,9 +316,10 @@ void zelEditor::updateProgramName()
     char name[2 * kVstMaxProgNameLen + 1] = {};
     effect->getProgramName(name);
     name[sizeof(name) - 1] = 0;
-    if (shownProgram == name)
+    std::string shown = fitted(name, kProgramNameTag);
+    if (shownProgram == shown)
         return;
-    shownProgram = name;
+    shownProgram = shown;
     programName->setDisplayString(shownProgram);
 }
 
