@@ -183,25 +183,6 @@ void zelEditor::chooseScale()
     scale = screenScale;
 }
 
-// The pictures drawn at once above 100 % are decoded from their companions
-// before the first draw: the background on a second thread, the others here,
-// since decoding four times the pixels is most of what opening costs. The
-// information picture waits until it is shown.
-void zelEditor::decodeLargePictures()
-{
-    std::thread backgroundDecoder([picture = background] { picture->getHighResolutionSurface(); });
-    for (const zelLayoutEntry& entry : kEditorLayout) {
-        if (entry.kind != kViewInfo)
-            if (CBitmap* picture = bitmapFor(entry.bitmap, pictures))
-                picture->getHighResolutionSurface();
-    }
-    for (CVudezizoResource* glyphs : {font, lightFont})
-        if (CBitmap* picture = glyphs->getCharacterBitmap())
-            picture->getHighResolutionSurface();
-    backgroundDecoder.join();
-    largePicturesDecoded = true;
-}
-
 void zelEditor::setRectForScale()
 {
     rect.top = 0;
@@ -436,8 +417,6 @@ bool zelEditor::open(void* window)
     }
     newFrame->setBackground(background);
 
-    if (scale > 1.0 && !largePicturesDecoded)
-        decodeLargePictures();
     for (const zelLayoutEntry& entry : kEditorLayout)
         addToFrame(newFrame, entry, createView(entry, bitmapFor(entry.bitmap, pictures)));
 

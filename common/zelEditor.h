@@ -173,7 +173,6 @@ private:
     void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
     CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);
     void chooseScale();
-    void decodeLargePictures();
     void setRectForScale();
     void applyRequestedSize();
     void updateHintLine();
@@ -188,7 +187,6 @@ private:
     // The views' pictures, decoded at the first open and kept while the editor
     // lives (as the background is), so that opening again decodes nothing.
     std::map<long, CBitmap*> pictures;
-    bool largePicturesDecoded = false;
     CKXTextDisplay* hintLine = nullptr;
     CKXTextDisplay* programName = nullptr;
     CControl* sizeControl = nullptr;
