@@ -235,7 +235,9 @@ void zelEditor::applyRequestedSize()
         return;
     }
     notice.clear();
-    frame->setScale(scale);
+    // A host may even close the editor while it resizes its window.
+    if (frame != nullptr)
+        frame->setScale(scale);
     syncSizeControl();
     // Every instance opened from now on takes this size; a file that cannot
     // be written costs only that.
