@@ -301,6 +301,30 @@ TEST_F(HostEditorScaleTest, LearnAndTheInformationAreaAnswerAtTheirDoubledPlaces
     EXPECT_TRUE(plugin->log().automations.empty());
 }
 
+TEST_F(HostEditorScaleTest, PointingAtAControlShowsItsValueOnTheHintLineAndLeavingBringsTheHintBack)
+{
+    chooseSize("editor-size 200\n");
+    load();
+    ASSERT_TRUE(openEditor());
+    idle();
+    auto hintLine = [&] { return x11->pixels(child(), 2 * 96, 2 * 311, 2 * 318, 2 * 10); };
+    std::vector<uint32_t> usual = hintLine();
+    // Over the Lo X-over knob (25, 189)-(80, 244), then over the Hi X-over knob.
+    x11->move(child(), 2 * 52, 2 * 216);
+    idle();
+    std::vector<uint32_t> lowReadout = hintLine();
+    EXPECT_NE(lowReadout, usual);
+    x11->move(child(), 2 * 52, 2 * 133);
+    idle();
+    EXPECT_NE(hintLine(), lowReadout);
+    EXPECT_NE(hintLine(), usual);
+    // Over the plate again: the usual hint, pixel for pixel.
+    x11->move(child(), 2 * 200, 2 * 327);
+    idle();
+    EXPECT_EQ(hintLine(), usual);
+    EXPECT_TRUE(plugin->log().automations.empty());
+}
+
 TEST_F(HostEditorScaleTest, TwentyOpenCloseCyclesAtTwoHundredLeaveNothingBehind)
 {
     chooseSize("editor-size 200\n");

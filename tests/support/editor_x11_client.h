@@ -90,7 +90,9 @@ public:
         sendButton(w, ButtonPress, x, y, modifiers);
         flush(display);
     }
-    void moveHeld(Window w, int x, int y, unsigned modifiers = 0)
+    void moveHeld(Window w, int x, int y, unsigned modifiers = 0) { move(w, x, y, modifiers | Button1Mask); }
+    // The pointer moves over the window with the buttons and keys in state.
+    void move(Window w, int x, int y, unsigned state = 0)
     {
         XEvent event = {};
         event.xmotion.type = MotionNotify;
@@ -99,7 +101,7 @@ public:
         event.xmotion.root = DefaultRootWindow(display);
         event.xmotion.x = x;
         event.xmotion.y = y;
-        event.xmotion.state = modifiers | Button1Mask;
+        event.xmotion.state = state;
         event.xmotion.same_screen = True;
         sendEvent(display, w, True, PointerMotionMask, &event);
         flush(display);
