@@ -60,7 +60,7 @@ const lv2EffectTable kTable = {
     kTressmorLearnUri,
     2,
     2,
-    kNumParams,
+    kZelParameterCount,
     kTressmorMeterCount,
     hostFromPort,
     portFromHost,

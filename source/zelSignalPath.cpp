@@ -152,8 +152,8 @@ bool Tressmor::isSeriesMode() const
 // the band gains already applied.
 void Tressmor::showMeterValues(float hi, float mid, float lo)
 {
-    const float levels[kNumBands] = {lo, mid, hi};
-    for (int band = 0; band < kNumBands; ++band) {
+    const float levels[kZelBandCount] = {lo, mid, hi};
+    for (int band = 0; band < kZelBandCount; ++band) {
         publishedMeters[band].level.store(levels[band], std::memory_order_relaxed);
         publishedMeters[band].gain.store(1.0f, std::memory_order_relaxed);
     }

@@ -59,11 +59,14 @@ lv2Plugin* lv2Plugin::create(double rate, const LV2_Feature* const* features)
 
 bool lv2Plugin::start(double rate, const LV2_Feature* const* features)
 {
-    const LV2_URID_Map* map = findUridMap(features);
-    if (map == nullptr || !(rate > 0.0) || !std::isfinite(rate))
+    if (!(rate > 0.0) || !std::isfinite(rate))
         return false;
-    atomSequence = map->map(map->handle, LV2_ATOM__Sequence);
-    midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+    // Without urid:map the MIDI input cannot be read, but the audio still can:
+    // hosts that only process files (lv2apply) offer no features at all.
+    if (const LV2_URID_Map* map = findUridMap(features)) {
+        atomSequence = map->map(map->handle, LV2_ATOM__Sequence);
+        midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+    }
     sampleRate = static_cast<float>(rate);
 
     tCreatingRate = sampleRate;
@@ -124,7 +127,11 @@ void lv2Plugin::connectPort(uint32_t port, void* data)
         meterPorts[index] = static_cast<float*>(data);
 }
 
-void lv2Plugin::activate() { aeffect->dispatcher(aeffect, effMainsChanged, 0, 1, nullptr, 0.0f); }
+void lv2Plugin::activate()
+{
+    aeffect->dispatcher(aeffect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    settleOnNextRun = true;
+}
 
 void lv2Plugin::deactivate() { aeffect->dispatcher(aeffect, effMainsChanged, 0, 0, nullptr, 0.0f); }
 
@@ -178,8 +185,16 @@ void lv2Plugin::run(uint32_t frames)
         if (port == nullptr)
             return;
     applyChangedPorts();
+    if (settleOnNextRun) {
+        // The ports' values at the first run are where the effect starts, not
+        // a change to glide to: a stop and start (suspend, resume) lands every
+        // smoother on them, as a VST host's stop does. Both calls only store.
+        aeffect->dispatcher(aeffect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        aeffect->dispatcher(aeffect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        settleOnNextRun = false;
+    }
     uint32_t done = 0;
-    if (midiPort != nullptr && midiPort->atom.type == atomSequence) {
+    if (midiPort != nullptr && atomSequence != 0 && midiPort->atom.type == atomSequence) {
         LV2_ATOM_SEQUENCE_FOREACH(midiPort, event)
         {
             if (event->body.type != midiEvent)

@@ -2,7 +2,8 @@
 // through the effect's own entry and drives it as a VST host does: sample
 // rate and block size at instantiate, resume and suspend for activate and
 // deactivate, setParameter for every control port that changed since the last
-// run (converted by the effect's table), processEvents for each MIDI message
+// run (converted by the effect's table; the values of the first run after
+// activate are settled at once, not glided to), processEvents for each MIDI message
 // at its frame (the block is split there) and processReplacing for the audio.
 //
 // run is the audio thread: it allocates nothing, takes no lock and makes no
@@ -20,7 +21,7 @@
 
 class lv2Plugin {
 public:
-    // Null when the host lacks urid:map or the effect cannot be made.
+    // Null when the rate is unusable or the effect cannot be made.
     static lv2Plugin* create(double sampleRate, const LV2_Feature* const* features);
     ~lv2Plugin();
     lv2Plugin(const lv2Plugin&) = delete;
@@ -56,6 +57,7 @@ private:
     std::vector<float> meterLevels;
     std::vector<float*> inputs, outputs;     // processReplacing's channel lists, moved per run
     const LV2_Atom_Sequence* midiPort = nullptr;
+    bool settleOnNextRun = false;
     VstMidiEvent midi{};
     VstEvents events{};
 };

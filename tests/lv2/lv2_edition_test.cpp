@@ -39,6 +39,7 @@ Rendered play(Editions& editions, const std::vector<Step>& script, bool inPlace 
     Rendered out{{std::vector<float>(total), std::vector<float>(total)},
                  {std::vector<float>(total), std::vector<float>(total)}};
     hosttests::Stereo lv2Buffers = in;
+    editions.settleVstOnce();
     size_t at = 0;
     for (const Step& step : script) {
         for (const auto& [symbol, value] : step.ports)
@@ -127,17 +128,17 @@ TEST(Lv2Edition, PresetPortValuesConvertBackToTheProgramsHostValues)
     zelParameterManager& parameters = *conversion.tressmor().getParameterManager();
     for (int program = 0; program < kNumPrograms; ++program) {
         auto values = world.presetValues(presetUri(program));
-        ASSERT_EQ(values.size(), static_cast<size_t>(kNumParams)) << program;
-        for (int parameter = 0; parameter < kNumParams; ++parameter) {
+        ASSERT_EQ(values.size(), static_cast<size_t>(kZelParameterCount)) << program;
+        for (int parameter = 0; parameter < kZelParameterCount; ++parameter) {
             const float stored = kPresetData[program].values[parameter];
-            const float host = conversion.host(parameter, values.at(kTressmorParameterSymbols[parameter]));
+            const float host = conversion.host(parameter, values.at(kParameterFacts[parameter].symbol));
             const kx_paramTypes type = parameters.getType(parameter);
             if (type == kParamTypeOnOff || type == kParamTypeStepped)
                 EXPECT_EQ(parameters.naturalValueFromVSTvalue(parameter, host),
                           parameters.naturalValueFromVSTvalue(parameter, stored))
-                    << program << " " << kTressmorParameterSymbols[parameter];
+                    << program << " " << kParameterFacts[parameter].symbol;
             else
-                EXPECT_EQ(host, stored) << program << " " << kTressmorParameterSymbols[parameter];
+                EXPECT_EQ(host, stored) << program << " " << kParameterFacts[parameter].symbol;
         }
     }
 }

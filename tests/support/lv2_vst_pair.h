@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ private:
     std::unique_ptr<Tressmor> effect;
 };
 
+// A float as text that reads back to the same float.
+inline std::string turtleNumberText(float value)
+{
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
 inline size_t differingSamples(const std::vector<float>& a, const std::vector<float>& b)
 {
     size_t count = a.size() == b.size() ? 0 : SIZE_MAX;
@@ -46,6 +55,9 @@ inline size_t differingSamples(const std::vector<float>& a, const std::vector<fl
     return count;
 }
 
+// The LV2 instance starts at the ports' values of its first run; the VST
+// plug-in gets there as a host that sets everything up before it plays:
+// settings, then a stop and start (as tressmor-render does).
 struct Editions {
     Editions() : world(TRESSMOR_LV2_PATH), lv2(world, kRate)
     {
@@ -60,6 +72,14 @@ struct Editions {
         lv2.activate();
     }
     bool ready() const { return vst != nullptr && lv2.valid(); }
+    // Before the first block: the VST plug-in's stop and start that the
+    // wrapper's first run makes on the LV2 side.
+    void settleVstOnce()
+    {
+        if (!vstSettled)
+            hosttests::snap(*vst);
+        vstSettled = true;
+    }
 
     // Sets a control port on the LV2 side and the converted host value on the VST side.
     void set(const std::string& symbol, float port)
@@ -72,14 +92,15 @@ struct Editions {
     void setDefaults()
     {
         const std::vector<float> defaults = world.defaults();
-        for (int parameter = 0; parameter < kNumParams; ++parameter)
-            set(kTressmorParameterSymbols[parameter], defaults[kFirstControlPort + parameter]);
+        for (int parameter = 0; parameter < kZelParameterCount; ++parameter)
+            set(kParameterFacts[parameter].symbol, defaults[kFirstControlPort + parameter]);
     }
 
     Lv2World world;
     Lv2Instance lv2;
     std::unique_ptr<VstPlugin> vst;
     PortConversion conversion;
+    bool vstSettled = false;
 };
 
 // A stereo test signal with content in all three bands.

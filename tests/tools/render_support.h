@@ -131,14 +131,13 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs tressmor-render with the given arguments; `environment` entries
-// (NAME=value) are added to the test's own environment.
-inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+// Runs a program (found on PATH when the name has no slash) with its
+// arguments; `environment` entries (NAME=value) are added to the test's own
+// environment.
+inline ToolRun runProgram(std::vector<std::string> words, const std::vector<std::string>& environment = {})
 {
     ScratchFolder capture;
     std::string outPath = capture.path("stdout"), errPath = capture.path("stderr");
-    std::vector<std::string> words{TRESSMOR_RENDER_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -157,7 +156,7 @@ inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vec
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     ToolRun run;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -166,6 +165,14 @@ inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vec
     run.out = fileText(outPath);
     run.err = fileText(errPath);
     return run;
+}
+
+// Runs tressmor-render with the given arguments.
+inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+{
+    std::vector<std::string> words{TRESSMOR_RENDER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runProgram(words, environment);
 }
 
 // The plug-in loaded into the test itself; it stays loaded, like the tool's.

@@ -1,6 +1,7 @@
-// tressmor-lv2gen: writes the Turtle of the Tressmor.lv2 bundle, from the
-// effect itself: its parameter set gives every control port's unit, range and
-// default, its factory bank the presets, its identity calls name and version.
+// tressmor-lv2gen: writes the Turtle of the Tressmor.lv2 bundle from the
+// parameter facts table (every control port's symbol, name, unit, range and
+// default) and from the effect itself: its factory bank gives the presets, its
+// identity calls name, maker and version, its parameter set the conversions.
 //
 //   tressmor-lv2gen <bundle folder> <DSP binary file name> <UI binary file name>
 //

@@ -48,6 +48,8 @@ float fromOrderedKey(int64_t key)
     return value;
 }
 
+// Switches, the mode and the engine types take whole numbers; every other
+// parameter any value of its range.
 bool isContinuous(kx_paramTypes type)
 {
     return type == kParamTypeFrequency || type == kParamTypeDecibel || type == kParamTypeLinear;
@@ -76,18 +78,15 @@ struct Writer {
             << "        lv2:name \"" << name << "\"\n    ]";
     }
 
-    // One point per whole value, named as the parameter set shows it ("Multi", "Clip").
-    void scalePoints(int parameter)
+    // The names of Mode's and the engine types' whole values, as the editor shows them.
+    void scalePoints(const zelParameterFacts& facts)
     {
-        const int last = static_cast<int>(parameters.getMaximumValue(parameter));
-        const float saved = parameters.getVSTvalue(parameter);
-        for (int value = static_cast<int>(parameters.getMinimumValue(parameter)); value <= last; ++value) {
-            char text[64] = {};
-            parameters.setVSTvalue(parameter, parameters.VSTvalueFromNaturalValue(parameter, static_cast<float>(value)));
-            parameters.getValueString(parameter, text, 31);
-            out << "        lv2:scalePoint [ rdfs:label " << quoted(text) << " ; rdf:value " << value << " ] ;\n";
-        }
-        parameters.setVSTvalue(parameter, saved);
+        const bool mode = facts.role == zelParamRole::Mode;
+        const char* const* names = mode ? kModeNameStrs : kEngineNameStrs;
+        const int count = mode ? kZelModeCount : kZelEngineCount;
+        for (int value = 0; value < count; ++value)
+            out << "        lv2:scalePoint [ rdfs:label " << quoted(names[value]) << " ; rdf:value " << value
+                << " ] ;\n";
     }
 
     // Range and default in the port's unit: natural values, or host positions
@@ -101,32 +100,26 @@ struct Writer {
 
     void controlPort(int index, int parameter)
     {
-        const kx_paramTypes type = parameters.getType(parameter);
-        const bool position = tressmorPortIsHostPosition(parameter);
-        char units[64] = {};
-        parameters.getUnitsName(parameter, units, 31);
+        const zelParameterFacts& facts = kParameterFacts[parameter];
         out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
             << "        lv2:index " << index << " ;\n"
-            << "        lv2:symbol \"" << kTressmorParameterSymbols[parameter] << "\" ;\n"
-            << "        lv2:name " << quoted(parameters.getName(parameter)) << " ;\n"
-            << "        lv2:minimum " << turtleNumber(portValue(parameter, parameters.getMinimumValue(parameter)))
-            << " ;\n"
-            << "        lv2:maximum " << turtleNumber(portValue(parameter, parameters.getMaximumValue(parameter)))
-            << " ;\n"
-            << "        lv2:default " << turtleNumber(portValue(parameter, parameters.getDefaultValue(parameter)))
-            << " ;\n";
-        if (position)
-            out << "        rdfs:comment \"Position across " << parameters.getMinimumValue(parameter) << " .. "
-                << parameters.getMaximumValue(parameter) << " Hz, logarithmic\" ;\n";
-        else if (type == kParamTypeFrequency)
+            << "        lv2:symbol \"" << facts.symbol << "\" ;\n"
+            << "        lv2:name " << quoted(facts.longName) << " ;\n"
+            << "        lv2:minimum " << turtleNumber(portValue(parameter, facts.minimum)) << " ;\n"
+            << "        lv2:maximum " << turtleNumber(portValue(parameter, facts.maximum)) << " ;\n"
+            << "        lv2:default " << turtleNumber(portValue(parameter, facts.defaultValue)) << " ;\n";
+        if (tressmorPortIsHostPosition(parameter))
+            out << "        rdfs:comment \"Position across " << facts.minimum << " .. " << facts.maximum
+                << " Hz, logarithmic\" ;\n";
+        else if (facts.type == kParamTypeFrequency)
             out << "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n";
-        else if (std::strcmp(units, "dB") == 0)
+        else if (std::strcmp(facts.units, "dB") == 0)
             out << "        units:unit units:db ;\n";
-        if (type == kParamTypeOnOff)
+        if (facts.type == kParamTypeOnOff)
             out << "        lv2:portProperty lv2:toggled ;\n";
-        if (type == kParamTypeStepped) {
+        if (facts.type == kParamTypeStepped) {
             out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n";
-            scalePoints(parameter);
+            scalePoints(facts);
         }
         out << "    ]";
     }
@@ -152,12 +145,11 @@ struct Writer {
             << "    lv2:binary <" << dspBinary << "> ;\n"
             << "    doap:name " << quoted(name) << " ;\n"
             << "    doap:license <http://usefulinc.com/doap/licenses/unspecified> ;\n"
-            << "    doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
-            << "    lv2:project [ a doap:Project ; doap:name " << quoted(name) << " ] ;\n"
+            << "    lv2:project [\n        a doap:Project ;\n        doap:name " << quoted(name) << " ;\n"
+            << "        doap:maintainer [ a foaf:Person ; foaf:name " << quoted(vendor) << " ]\n    ] ;\n"
             << "    lv2:minorVersion " << version / 1000 << " ;\n"
             << "    lv2:microVersion " << version % 1000 << " ;\n"
-            << "    lv2:requiredFeature urid:map ;\n"
-            << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+            << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
             << "    lv2:extensionData <" << kTressmorLearnUri << "> ;\n"
             << "    ui:ui <" << kTressmorUiUri << "> ;\n"
             << "    lv2:port\n";
@@ -167,12 +159,13 @@ struct Writer {
             audioPort(index, kTressmorAudioSymbols[channel], channel < 2, audioNames[channel]);
             out << " ,\n";
         }
-        for (int parameter = 0; parameter < kNumParams; ++parameter, ++index) {
+        for (int parameter = 0; parameter < kZelParameterCount; ++parameter, ++index) {
             controlPort(index, parameter);
             out << " ,\n";
         }
         out << "    [\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n"
             << "        atom:supports midi:MidiEvent ;\n        lv2:designation lv2:control ;\n"
+            << "        lv2:portProperty lv2:connectionOptional ;\n"
             << "        lv2:index " << index++ << " ;\n        lv2:symbol \"" << kTressmorMidiSymbol << "\" ;\n"
             << "        lv2:name \"MIDI In\"\n    ]";
         const char* const meterNames[kTressmorMeterCount] = {"Hi Meter", "Mid Meter", "Lo Meter"};
@@ -181,6 +174,8 @@ struct Writer {
             meterPort(index, kTressmorMeterSymbols[meter], meterNames[meter]);
         }
         out << " .\n\n";
+        out << "<" << kTressmorLearnUri << ">\n    a lv2:ExtensionData ;\n"
+            << "    rdfs:comment \"MIDI learn and the live parameter values, for a UI with instance access\" .\n\n";
         out << "<" << kTressmorUiUri << ">\n"
             << "    a ui:X11UI ;\n"
             << "    ui:binary <" << uiBinary << "> ;\n"
@@ -202,7 +197,7 @@ struct Writer {
             out << "<" << kTressmorPresetUriPrefix << program << ">\n"
                 << "    a pset:Preset ;\n    lv2:appliesTo <" << kTressmorPluginUri << "> ;\n"
                 << "    rdfs:label " << quoted(row.name) << " ;\n    lv2:port";
-            for (int parameter = 0; parameter < kNumParams; ++parameter) {
+            for (int parameter = 0; parameter < kZelParameterCount; ++parameter) {
                 float port = 0.0f;
                 if (!presetPortValue(effect, parameter, row.values[parameter], port)) {
                     error = "program " + std::to_string(program) + " parameter " + std::to_string(parameter)
@@ -210,7 +205,7 @@ struct Writer {
                     return false;
                 }
                 out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \""
-                    << kTressmorParameterSymbols[parameter] << "\" ; pset:value " << turtleNumber(port) << " ]";
+                    << kParameterFacts[parameter].symbol << "\" ; pset:value " << turtleNumber(port) << " ]";
             }
             out << " .\n\n";
         }
@@ -290,7 +285,7 @@ bool presetPortValue(Tressmor& effect, int parameter, float host, float& port)
         port = host;
         return true;
     }
-    if (isContinuous(parameters.getType(parameter)))
+    if (isContinuous(kParameterFacts[parameter].type))
         return exactPortValue(effect, parameter, host, port);
     port = parameters.naturalValueFromVSTvalue(parameter, host);
     return true;
