@@ -153,6 +153,8 @@ private:
 // a binary without a user interface links its own definition answering null.
 zelEditor* createTressmorEditor(Tressmor* effect);
 void highlightTressmorEditor(zelEditor* editor, int index, bool on);
+// The X11 id of the editor's window while it is open, else 0.
+unsigned long tressmorEditorWindow(zelEditor* editor);
 
 // The map file all instances share, in the user's settings folder.
 extern const char* const kMIDIMapFilename;

@@ -6,3 +6,9 @@
 zelEditor* createTressmorEditor(Tressmor* effect) { return new zelEditor(effect, effect); }
 
 void highlightTressmorEditor(zelEditor* editor, int index, bool on) { editor->highlightControl(index, on); }
+
+unsigned long tressmorEditorWindow(zelEditor* editor)
+{
+    CFrame* frame = editor->getFrame();
+    return frame != nullptr ? frame->getWindowId() : 0;
+}

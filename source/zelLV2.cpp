@@ -54,6 +54,12 @@ void highlight(AEffect* effect, int parameter, bool on)
         highlightTressmorEditor(editor, parameter, on);
 }
 
+unsigned long editorWindow(AEffect* effect)
+{
+    zelEditor* editor = tressmorOf(effect)->getGuiEditor();
+    return editor != nullptr ? tressmorEditorWindow(editor) : 0;
+}
+
 const lv2EffectTable kTable = {
     kTressmorPluginUri,
     kTressmorUiUri,
@@ -70,6 +76,7 @@ const lv2EffectTable kTable = {
     armedParameter,
     forwardLearnClicks,
     highlight,
+    editorWindow,
 };
 
 }  // namespace

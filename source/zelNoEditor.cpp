@@ -6,3 +6,5 @@
 zelEditor* createTressmorEditor(Tressmor* /*effect*/) { return nullptr; }
 
 void highlightTressmorEditor(zelEditor* /*editor*/, int /*index*/, bool /*on*/) {}
+
+unsigned long tressmorEditorWindow(zelEditor* /*editor*/) { return 0; }

@@ -41,6 +41,8 @@ struct lv2EffectTable {
     // armed marking.
     void (*forwardLearnClicks)(AEffect* effect, void (*forward)(void* context, int parameter), void* context);
     void (*highlight)(AEffect* effect, int parameter, bool on);
+    // UI side: the X11 window the open editor made in the host's, or 0.
+    unsigned long (*editorWindow)(AEffect* effect);
 };
 
 // Defined by the effect.
