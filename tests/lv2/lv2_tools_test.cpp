@@ -145,3 +145,18 @@ TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ(differingSamples(lv2.channels[channel], vst.channels[channel]), 0u) << channel;
 }
+
+// A host that shows no UI loads only the DSP binary: no cairo, no Xlib in it
+// or anything it pulls in. The UI binary has them.
+TEST(Lv2Tools, TheDspBinaryNeedsNoDrawingOrWindowLibraries)
+{
+    if (!installed("ldd"))
+        GTEST_SKIP() << "ldd is not installed";
+    const ToolRun dsp = runProgram({"ldd", std::string(TRESSMOR_LV2_BUNDLE) + "/tressmor.so"});
+    ASSERT_EQ(dsp.exitCode, 0) << dsp.err;
+    for (const char* library : {"libcairo", "libX11", "libxcb", "libfontconfig"})
+        EXPECT_EQ(dsp.out.find(library), std::string::npos) << library << "\n" << dsp.out;
+    const ToolRun ui = runProgram({"ldd", TRESSMOR_LV2_UI_PATH});
+    ASSERT_EQ(ui.exitCode, 0) << ui.err;
+    EXPECT_NE(ui.out.find("libcairo"), std::string::npos) << ui.out;
+}
