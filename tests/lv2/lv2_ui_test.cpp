@@ -10,8 +10,10 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lv2_effect_table.h"
@@ -254,7 +256,13 @@ TEST_F(Lv2UiTest, ALearnClickArmsTheDspSideWhichBindsTheNextController)
     dsp.run(l.data(), r.data(), outL.data(), outR.data(), 64, {{3, 0xB0, 33, 10}, {9, 0xB0, 33, 127}});
     idle();
     EXPECT_EQ(learn->armedParameter(handle), -1);
-    EXPECT_NE(readWholeFile(config.mapFile("Tressmor MIDI Assignments.txt")).find("20 33"), std::string::npos);
+    // The effect's map writer saves the new binding soon after.
+    std::string map;
+    for (int wait = 0; wait < 300 && map.find("20 33") == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        map = readWholeFile(config.mapFile("Tressmor MIDI Assignments.txt"));
+    }
+    EXPECT_NE(map.find("20 33"), std::string::npos) << map;
     // The controller now moves the engine type inside the effect; the editor follows on idle.
     const std::vector<uint32_t> before = loSelector();
     dsp.run(l.data(), r.data(), outL.data(), outR.data(), 64, {{0, 0xB0, 33, 127}});
