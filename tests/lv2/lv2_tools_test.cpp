@@ -160,3 +160,33 @@ TEST(Lv2Tools, TheDspBinaryNeedsNoDrawingOrWindowLibraries)
     ASSERT_EQ(ui.exitCode, 0) << ui.err;
     EXPECT_NE(ui.out.find("libcairo"), std::string::npos) << ui.out;
 }
+
+// What the main job does: the dry demo loop (tressmor-render --demo --dry)
+// through lv2apply with a preset's port values equals the VST edition's demo
+// render of that program.
+TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
+{
+    if (!installed("lv2apply"))
+        GTEST_SKIP() << "lv2apply (lilv-utils) is not installed";
+    ScratchFolder folder;
+    const ToolRun dry = runTool({"--demo", folder.path("dry.wav"), "--dry", "--float"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    const int program = 20;
+    Lv2World world(TRESSMOR_LV2_PATH);
+    std::vector<std::string> lv2apply{"lv2apply", "-i", folder.path("dry.wav"), "-o", folder.path("lv2.wav")};
+    for (const auto& [symbol, value] : world.presetValues(kTressmorPresetUriPrefix + std::to_string(program)))
+        lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
+    lv2apply.push_back(kTressmorPluginUri);
+    const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});
+    ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.err;
+    const ToolRun vstRun = runTool({"--demo", folder.path("vst.wav"), "--float", "--plugin", TRESSMOR_PLUGIN_PATH,
+                                    "--program", std::to_string(program)});
+    ASSERT_EQ(vstRun.exitCode, 0) << vstRun.err;
+    SoundFile lv2, vst;
+    ASSERT_TRUE(readSound(folder.path("lv2.wav"), lv2));
+    ASSERT_TRUE(readSound(folder.path("vst.wav"), vst));
+    ASSERT_EQ(lv2.channels.size(), 2u);
+    ASSERT_EQ(vst.channels.size(), 2u);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(differingSamples(lv2.channels[channel], vst.channels[channel]), 0u) << channel;
+}
