@@ -53,6 +53,7 @@ bool lv2Ui::open(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* f
     if ((aeffect->flags & effFlagsHasEditor) == 0 || aeffect->numParams != table.parameterCount)
         return false;
 
+    touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
     dspHandle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI));
     const auto* dataAccess = static_cast<const LV2_Extension_Data_Feature*>(findFeature(features, LV2_DATA_ACCESS_URI));
     if (dspHandle != nullptr && dataAccess != nullptr && dataAccess->data_access != nullptr)
@@ -99,6 +100,11 @@ VstIntPtr lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, 
         if (self != nullptr)
             self->automate(index, opt);
         return 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        if (self != nullptr)
+            self->touch(index, opcode == audioMasterBeginEdit);
+        return 0;
     case audioMasterGetSampleRate:
         return 44100;
     default:
@@ -113,6 +119,15 @@ void lv2Ui::automate(int parameter, float host)
     const float port = table.portFromHost(aeffect, parameter, host);
     write(controller, static_cast<uint32_t>(table.audioInputCount + table.audioOutputCount + parameter),
           sizeof(float), 0, &port);
+}
+
+// A gesture's start and end, for hosts that record automation by touch.
+void lv2Ui::touch(int parameter, bool grabbed)
+{
+    if (touchFeature == nullptr || parameter < 0 || parameter >= table.parameterCount)
+        return;
+    touchFeature->touch(touchFeature->handle,
+                        static_cast<uint32_t>(table.audioInputCount + table.audioOutputCount + parameter), grabbed);
 }
 
 void lv2Ui::forwardLearnClick(void* context, int parameter)

@@ -2,8 +2,8 @@
 // through the effect's entry (processing no audio) and opens the copy's
 // editor in the host's parent window, so the same editor code draws and
 // handles the mouse. Editor gestures reach the host as port writes (the host
-// value converted to the port's unit); port events from the host move the
-// copy's parameters and its meters.
+// value converted to the port's unit), bracketed by ui:touch where the host
+// offers it; port events from the host move the copy's parameters and its meters.
 //
 // MIDI learn needs the instance that receives the MIDI: with the host's
 // instance and data access (hosts that run plug-in and UI in one process, as
@@ -39,6 +39,7 @@ private:
     explicit lv2Ui(const lv2EffectTable& table);
     bool open(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* features);
     void automate(int parameter, float host);
+    void touch(int parameter, bool grabbed);
     void showLearnState();
     static void forwardLearnClick(void* context, int parameter);
     static void ignoreLearnClick(void* context, int parameter);
@@ -50,6 +51,7 @@ private:
     bool editorOpen = false;
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
+    const LV2UI_Touch* touchFeature = nullptr;
     // The DSP side, when the host gives instance and data access.
     void* dspHandle = nullptr;
     const lv2LearnInterface* learn = nullptr;

@@ -55,6 +55,7 @@ struct Write {
 // What the host hears from the UI.
 struct HostSide {
     std::vector<Write> writes;
+    std::vector<std::pair<uint32_t, bool>> touches;
     int resizedWidth = 0, resizedHeight = 0;
 
     static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
@@ -69,6 +70,10 @@ struct HostSide {
         self->resizedWidth = width;
         self->resizedHeight = height;
         return 0;
+    }
+    static void touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+    {
+        static_cast<HostSide*>(handle)->touches.emplace_back(port, grabbed);
     }
     std::vector<float> writesTo(uint32_t port) const
     {
@@ -122,7 +127,9 @@ protected:
         resize = {&hostSide, HostSide::resize};
         resizeFeature = {LV2_UI__resize, &resize};
         idleFeature = {LV2_UI__idleInterface, nullptr};
-        std::vector<const LV2_Feature*> list{&parentFeature, &resizeFeature, &idleFeature};
+        touch = {&hostSide, HostSide::touch};
+        touchFeature = {LV2_UI__touch, &touch};
+        std::vector<const LV2_Feature*> list{&parentFeature, &resizeFeature, &idleFeature, &touchFeature};
         if (dsp != nullptr) {
             dspInstance = dsp;
             instanceFeature = {LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(dsp)};
@@ -168,8 +175,9 @@ protected:
     LV2UI_Widget widget = nullptr;
     HostSide hostSide;
     LV2UI_Resize resize{};
+    LV2UI_Touch touch{};
     LV2_Extension_Data_Feature dataAccess{};
-    LV2_Feature parentFeature{}, resizeFeature{}, idleFeature{}, instanceFeature{}, dataFeature{};
+    LV2_Feature parentFeature{}, resizeFeature{}, idleFeature{}, touchFeature{}, instanceFeature{}, dataFeature{};
 };
 
 guitest::XvfbServer* Lv2UiTest::server = nullptr;
@@ -205,6 +213,8 @@ TEST_F(Lv2UiTest, AClickOnTheLoSelectorsClipCellWritesLoTypeFourOnce)
     idle();
     EXPECT_EQ(hostSide.writesTo(kLoTypePort), std::vector<float>{4.0f});
     EXPECT_EQ(hostSide.writes.size(), 1u);
+    // Bracketed by ui:touch, as the editor brackets a gesture.
+    EXPECT_EQ(hostSide.touches, (std::vector<std::pair<uint32_t, bool>>{{kLoTypePort, true}, {kLoTypePort, false}}));
 }
 
 TEST_F(Lv2UiTest, APortEventMovesTheSelectorWithoutAnEcho)

@@ -179,8 +179,8 @@ struct Writer {
         out << "<" << kTressmorUiUri << ">\n"
             << "    a ui:X11UI ;\n"
             << "    ui:binary <" << uiBinary << "> ;\n"
-            << "    lv2:requiredFeature ui:idleInterface ;\n"
-            << "    lv2:optionalFeature ui:parent , ui:resize , urid:map ,\n"
+            << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+            << "    lv2:optionalFeature ui:resize , ui:touch ,\n"
             << "        <http://lv2plug.in/ns/ext/instance-access> , <http://lv2plug.in/ns/ext/data-access> ;\n"
             << "    lv2:extensionData ui:idleInterface ;\n";
         for (int meter = 0; meter < kTressmorMeterCount; ++meter)
