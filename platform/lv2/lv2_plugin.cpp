@@ -21,9 +21,6 @@ const LV2_URID_Map* findUridMap(const LV2_Feature* const* features)
     return nullptr;
 }
 
-// The sample rate the effect's entry may ask for before the instance is known.
-thread_local float tCreatingRate = 44100.0f;
-
 }  // namespace
 
 lv2Plugin::lv2Plugin(const lv2EffectTable& table) : table(table)
@@ -69,7 +66,6 @@ bool lv2Plugin::start(double rate, const LV2_Feature* const* features)
     }
     sampleRate = static_cast<float>(rate);
 
-    tCreatingRate = sampleRate;
     aeffect = VSTPluginMain(hostCallback);
     if (aeffect == nullptr)
         return false;
@@ -95,7 +91,7 @@ VstIntPtr lv2Plugin::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*i
     case audioMasterVersion:
         return kVstVersion;
     case audioMasterGetSampleRate:
-        return static_cast<VstIntPtr>(self != nullptr ? self->sampleRate : tCreatingRate);
+        return self != nullptr ? static_cast<VstIntPtr>(self->sampleRate) : 0;  // told with effSetSampleRate
     case audioMasterGetBlockSize:
         return kNominalBlockSize;
     case audioMasterWantMidi:

@@ -569,7 +569,8 @@ TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingA
     });
     descriptor->deactivate(handle);
     descriptor->cleanup(handle);
-    dlclose(module);
+    // The module stays loaded, as most hosts keep theirs: in sanitized builds
+    // it pulls in cairo, whose pixman keeps allocations no unload gives back.
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.frees, 0);
     EXPECT_EQ(counts.lockWaits, 0);

@@ -58,8 +58,10 @@ Rendered play(Editions& editions, const std::vector<Step>& script, bool inPlace 
             const int parameter = editions.world.portIndex(symbol) - kFirstControlPort;
             editions.vst->setParameter(parameter, editions.conversion.host(parameter, value));
         }
-        std::vector<float> inL(in.left.begin() + at, in.left.begin() + at + step.frames + 1);
-        std::vector<float> inR(in.right.begin() + at, in.right.begin() + at + step.frames + 1);
+        // One spare frame, so that even an empty block has a buffer to point at.
+        std::vector<float> inL(step.frames + 1), inR(step.frames + 1);
+        std::copy_n(in.left.begin() + at, step.frames, inL.begin());
+        std::copy_n(in.right.begin() + at, step.frames, inR.begin());
         uint32_t done = 0;
         auto process = [&](uint32_t to) {
             float* inputs[2] = {inL.data() + done, inR.data() + done};

@@ -150,6 +150,10 @@ TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
 // or anything it pulls in. The UI binary has them.
 TEST(Lv2Tools, TheDspBinaryNeedsNoDrawingOrWindowLibraries)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' type checks reference the editor's type information from the effect, "
+                    "which links the editor into a sanitized DSP binary";
+#endif
     if (!installed("ldd"))
         GTEST_SKIP() << "ldd is not installed";
     const ToolRun dsp = runProgram({"ldd", std::string(TRESSMOR_LV2_BUNDLE) + "/tressmor.so"});
