@@ -3,6 +3,10 @@
 // tressmor-render --float. Each test is skipped when its tool is missing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,9 +20,30 @@ using namespace lv2tests;
 
 namespace {
 
-bool installed(const std::string& tool)
+// The tool's file as PATH finds it, or empty.
+std::string onPath(const std::string& tool)
 {
-    return runProgram({"sh", "-c", "command -v " + tool}).exitCode == 0;
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string file = folders.substr(start, end - start) + "/" + tool;
+        if (end > start && access(file.c_str(), X_OK) == 0)
+            return file;
+        start = end + 1;
+    }
+    return "";
+}
+
+bool installed(const std::string& tool) { return !onPath(tool).empty(); }
+
+// Runs a tool found on PATH with its arguments (words[0] is its name).
+ToolRun runProgram(const std::vector<std::string>& words, const std::vector<std::string>& environment = {})
+{
+    ToolWiring wiring;
+    wiring.program = onPath(words[0]);
+    return runTool(std::vector<std::string>(words.begin() + 1, words.end()), environment, wiring);
 }
 
 // The schema files of every LV2 specification bundle installed (lv2-dev).
