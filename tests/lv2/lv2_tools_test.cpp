@@ -46,23 +46,24 @@ ToolRun runProgram(const std::vector<std::string>& words, const std::vector<std:
     return runTool(std::vector<std::string>(words.begin() + 1, words.end()), environment, wiring);
 }
 
-// The schema files of every LV2 specification bundle installed (lv2-dev).
-std::vector<std::string> specificationFiles()
+// The Turtle of every LV2 schema bundle installed (lv2-dev): the bundles that
+// describe a vocabulary rather than a plug-in.
+std::vector<std::string> schemaFiles()
 {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& bundle : std::filesystem::directory_iterator("/usr/lib/lv2", error)) {
         std::vector<std::string> turtle;
-        bool specification = false;
+        bool vocabulary = false;
         for (const auto& file : std::filesystem::directory_iterator(bundle.path(), error)) {
             if (file.path().extension() != ".ttl")
                 continue;
             turtle.push_back(file.path().string());
             const std::string text = fileText(file.path().string());
-            specification = specification || text.find("owl:Ontology") != std::string::npos
-                         || text.find("lv2:Specification") != std::string::npos;
+            vocabulary = vocabulary || text.find("owl:Ontology") != std::string::npos
+                      || text.find("lv2:Specification") != std::string::npos;
         }
-        if (specification)
+        if (vocabulary)
             files.insert(files.end(), turtle.begin(), turtle.end());
     }
     return files;
@@ -77,7 +78,7 @@ TEST(Lv2Tools, SordValidateFindsNothingAgainstTheLv2Schemas)
     if (!installed("sord_validate"))
         GTEST_SKIP() << "sord_validate (sordi) is not installed";
     std::vector<std::string> words{"sord_validate"};
-    const std::vector<std::string> schemas = specificationFiles();
+    const std::vector<std::string> schemas = schemaFiles();
     if (schemas.empty())
         GTEST_SKIP() << "no LV2 schemas in /usr/lib/lv2 (lv2-dev)";
     words.insert(words.end(), schemas.begin(), schemas.end());
