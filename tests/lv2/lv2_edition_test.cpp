@@ -258,3 +258,31 @@ TEST(Lv2Edition, AControllerHoldsUntilTheHostMovesThePort)
     EXPECT_NE(learn->parameterValue(handle, output), 0.0f);
     EXPECT_NE(learn->parameterValue(handle, output), fromPort);
 }
+
+// deactivate and activate are suspend and resume; the ports changed while the
+// instance was off are where it starts again, settled as at the first run.
+TEST(Lv2Edition, ReactivationStartsAtThePortsChangedMeanwhile)
+{
+    Editions editions;
+    ASSERT_TRUE(editions.ready());
+    editions.lv2.applyPreset(presetUri(12));
+    editions.vst->setProgram(12);
+    Rendered first = play(editions, blocks(4, 512));
+    expectIdentical(first, "before");
+
+    editions.lv2.deactivate();
+    editions.vst->suspend();
+    const std::vector<std::pair<std::string, float>> changes = {
+        {"filter_freq", 900.0f}, {"input", -4.0f}, {"lo_type", 5.0f}, {"compress", 0.8f}};
+    for (const auto& [symbol, value] : changes)
+        editions.lv2.set(symbol, value);
+    editions.lv2.activate();
+    // The VST side: resume, the host's settings, and the stop/start the wrapper makes.
+    editions.vst->resume();
+    for (const auto& [symbol, value] : changes) {
+        const int parameter = editions.world.portIndex(symbol) - kFirstControlPort;
+        editions.vst->setParameter(parameter, editions.conversion.host(parameter, value));
+    }
+    hosttests::snap(*editions.vst);
+    expectIdentical(play(editions, blocks(6, 512)), "after activate");
+}
