@@ -178,6 +178,10 @@ void zelEditor::chooseScale()
         scale = percent / 100.0;
         return;
     }
+    if (hostScale > 0.0) {
+        scale = hostScale;
+        return;
+    }
     if (screenScale < 0.0)
         screenScale = GuiX11Window::screenScale();
     scale = screenScale;
@@ -198,6 +202,12 @@ bool zelEditor::getRect(ERect** answer)
         setRectForScale();
     }
     return AEffGUIEditor::getRect(answer);
+}
+
+void zelEditor::setHostScale(double factor)
+{
+    // As a screen of 96 dots per inch times the factor: the same nearest size.
+    hostScale = factor > 0.0 && std::isfinite(factor) ? guiScaleForDpi(96.0 * factor) : 0.0;
 }
 
 void zelEditor::requestSize(int percent)

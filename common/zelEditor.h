@@ -152,6 +152,10 @@ public:
     // Asks for another size (a percentage of kEditorSizes) on the next idle,
     // as the size control does.
     void requestSize(int percent);
+    // The scale a host's own user interface asks for (LV2's ui:scaleFactor):
+    // the nearest of the editor's sizes takes the place of the screen's when
+    // the user has chosen none. 0 or less forgets it.
+    void setHostScale(double hostScale);
     // The text on the hint line now; empty while it shows the usual hint.
     const std::string& getHintText() const { return hintText; }
     const std::string& getShownProgramName() const { return shownProgram; }
@@ -193,6 +197,8 @@ private:
     double scale = 1.0;
     // The screen's scale, asked once; negative until then.
     double screenScale = -1.0;
+    // The host's, when it gives one; else 0.
+    double hostScale = 0.0;
     int requestedSize = 0;
     std::string notice;
     std::string hintText;

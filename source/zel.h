@@ -192,6 +192,8 @@ zelEditor* createTressmorEditor(Tressmor* effect);
 void highlightTressmorEditor(zelEditor* editor, int index, bool on);
 // The X11 id of the editor's window while it is open, else 0.
 unsigned long tressmorEditorWindow(zelEditor* editor);
+// The scale the host's user interface asks for (LV2 ui:scaleFactor).
+void setTressmorEditorScale(zelEditor* editor, double scale);
 
 // The map file all instances share, in the user's settings folder.
 extern const char* const kMIDIMapFilename;

@@ -7,6 +7,8 @@ zelEditor* createTressmorEditor(Tressmor* effect) { return new zelEditor(effect,
 
 void highlightTressmorEditor(zelEditor* editor, int index, bool on) { editor->highlightControl(index, on); }
 
+void setTressmorEditorScale(zelEditor* editor, double scale) { editor->setHostScale(scale); }
+
 unsigned long tressmorEditorWindow(zelEditor* editor)
 {
     CFrame* frame = editor->getFrame();

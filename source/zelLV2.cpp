@@ -60,6 +60,12 @@ unsigned long editorWindow(AEffect* effect)
     return editor != nullptr ? tressmorEditorWindow(editor) : 0;
 }
 
+void setEditorScale(AEffect* effect, double scale)
+{
+    if (zelEditor* editor = tressmorOf(effect)->getGuiEditor())
+        setTressmorEditorScale(editor, scale);
+}
+
 const lv2EffectTable kTable = {
     kTressmorPluginUri,
     kTressmorUiUri,
@@ -77,6 +83,7 @@ const lv2EffectTable kTable = {
     forwardLearnClicks,
     highlight,
     editorWindow,
+    setEditorScale,
 };
 
 }  // namespace

@@ -8,3 +8,5 @@ zelEditor* createTressmorEditor(Tressmor* /*effect*/) { return nullptr; }
 void highlightTressmorEditor(zelEditor* /*editor*/, int /*index*/, bool /*on*/) {}
 
 unsigned long tressmorEditorWindow(zelEditor* /*editor*/) { return 0; }
+
+void setTressmorEditorScale(zelEditor* /*editor*/, double /*scale*/) {}

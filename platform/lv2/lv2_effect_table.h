@@ -43,6 +43,9 @@ struct lv2EffectTable {
     void (*highlight)(AEffect* effect, int parameter, bool on);
     // UI side: the X11 window the open editor made in the host's, or 0.
     unsigned long (*editorWindow)(AEffect* effect);
+    // UI side, before the editor opens: the host's ui:scaleFactor, which takes
+    // the place of the screen's scale in choosing the editor's size.
+    void (*setEditorScale)(AEffect* effect, double scale);
 };
 
 // Defined by the effect.

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include <lv2/atom/atom.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
 namespace {
 
@@ -64,18 +67,46 @@ bool lv2Ui::open(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* f
     else
         table.forwardLearnClicks(aeffect, ignoreLearnClick, nullptr);
 
+    resizeFeature = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+    if (const float factor = scaleFactorOf(features); factor > 0.0f)
+        table.setEditorScale(aeffect, factor);
     if (aeffect->dispatcher(aeffect, effEditOpen, 0, 0, parent, 0.0f) == 0)
         return false;
     editorOpen = true;
     ERect* rect = nullptr;
     aeffect->dispatcher(aeffect, effEditGetRect, 0, 0, &rect, 0.0f);
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
-        resize != nullptr && rect != nullptr) {
-        resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
-    }
+    if (rect != nullptr)
+        resizeWindow(rect->right - rect->left, rect->bottom - rect->top);
     if (widget != nullptr)
         *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(table.editorWindow(aeffect)));
     return true;
+}
+
+// The host's ui:scaleFactor among its options, read with its urid:map; 0
+// when it gives none (or no map to find it with).
+float lv2Ui::scaleFactorOf(const LV2_Feature* const* features)
+{
+    const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+    const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+    if (options == nullptr || map == nullptr || map->map == nullptr)
+        return 0.0f;
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* option = options; option->key != 0 || option->value != nullptr; ++option) {
+        if (option->key != scaleFactor || option->type != atomFloat || option->size != sizeof(float) ||
+            option->value == nullptr)
+            continue;
+        float factor = 0.0f;
+        std::memcpy(&factor, option->value, sizeof factor);
+        return std::isfinite(factor) && factor > 0.0f ? factor : 0.0f;
+    }
+    return 0.0f;
+}
+
+// True when the host took the size.
+bool lv2Ui::resizeWindow(int width, int height)
+{
+    return resizeFeature != nullptr && resizeFeature->ui_resize(resizeFeature->handle, width, height) == 0;
 }
 
 lv2Ui::~lv2Ui()
@@ -89,7 +120,7 @@ lv2Ui::~lv2Ui()
 
 // The copy's questions: a plain VST 2.4 host. Automation is the editor's
 // gesture, which the host hears as a port write.
-VstIntPtr lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/, void* /*ptr*/,
+VstIntPtr lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* /*ptr*/,
                               float opt)
 {
     auto* self = effect != nullptr ? static_cast<lv2Ui*>(effect->user) : nullptr;
@@ -107,6 +138,8 @@ VstIntPtr lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, 
         return 0;
     case audioMasterGetSampleRate:
         return 44100;
+    case audioMasterSizeWindow:
+        return self != nullptr && self->resizeWindow(index, static_cast<int>(value)) ? 1 : 0;
     default:
         return 0;
     }

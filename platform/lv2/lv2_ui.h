@@ -12,6 +12,11 @@
 // controllers gave. Without them the UI works as before and learn clicks do
 // nothing.
 //
+// Sizes: a host's ui:scaleFactor option (with urid:map to read it) is handed
+// to the effect before its editor opens; the editor's own size changes
+// (audioMasterSizeWindow from the copy) become ui:resize requests, and a host
+// without ui:resize, or one that refuses, leaves the editor at its size.
+//
 // Everything here runs on the host's user-interface thread.
 #pragma once
 
@@ -40,6 +45,8 @@ private:
     bool open(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* features);
     void automate(int parameter, float host);
     void touch(int parameter, bool grabbed);
+    bool resizeWindow(int width, int height);
+    static float scaleFactorOf(const LV2_Feature* const* features);
     void showLearnState();
     static void forwardLearnClick(void* context, int parameter);
     static void ignoreLearnClick(void* context, int parameter);
@@ -52,6 +59,7 @@ private:
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     const LV2UI_Touch* touchFeature = nullptr;
+    const LV2UI_Resize* resizeFeature = nullptr;
     // The DSP side, when the host gives instance and data access.
     void* dspHandle = nullptr;
     const lv2LearnInterface* learn = nullptr;

@@ -6,9 +6,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <chrono>
 #include <memory>
@@ -57,6 +60,8 @@ struct HostSide {
     std::vector<Write> writes;
     std::vector<std::pair<uint32_t, bool>> touches;
     int resizedWidth = 0, resizedHeight = 0;
+    int resizeAnswer = 0; // 0 takes the size
+    int resizeRequests = 0;
 
     static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
     {
@@ -67,6 +72,9 @@ struct HostSide {
     static int resize(LV2UI_Feature_Handle handle, int width, int height)
     {
         auto* self = static_cast<HostSide*>(handle);
+        ++self->resizeRequests;
+        if (self->resizeAnswer != 0)
+            return self->resizeAnswer;
         self->resizedWidth = width;
         self->resizedHeight = height;
         return 0;
@@ -120,8 +128,9 @@ protected:
         x11.reset();
     }
 
-    // The UI with the features a host gives; dsp adds instance and data access.
-    bool instantiate(LilvInstance* dsp = nullptr)
+    // The UI with the features a host gives; dsp adds instance and data access,
+    // a scale factor the options with ui:scaleFactor (and urid:map to read them).
+    bool instantiate(LilvInstance* dsp = nullptr, float scaleFactor = 0.0f)
     {
         parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(host)};
         resize = {&hostSide, HostSide::resize};
@@ -130,6 +139,19 @@ protected:
         touch = {&hostSide, HostSide::touch};
         touchFeature = {LV2_UI__touch, &touch};
         std::vector<const LV2_Feature*> list{&parentFeature, &resizeFeature, &idleFeature, &touchFeature};
+        if (scaleFactor > 0.0f) {
+            factor = scaleFactor;
+            uridMap = {nullptr, mapUri};
+            mapFeature = {LV2_URID__map, &uridMap};
+            options = {{LV2_OPTIONS_INSTANCE, 0, mapUri(nullptr, LV2_UI__updateRate), sizeof(float),
+                        mapUri(nullptr, LV2_ATOM__Float), &updateRate},
+                       {LV2_OPTIONS_INSTANCE, 0, mapUri(nullptr, LV2_UI__scaleFactor), sizeof(float),
+                        mapUri(nullptr, LV2_ATOM__Float), &factor},
+                       {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+            optionsFeature = {LV2_OPTIONS__options, options.data()};
+            list.push_back(&mapFeature);
+            list.push_back(&optionsFeature);
+        }
         if (dsp != nullptr) {
             dspInstance = dsp;
             instanceFeature = {LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(dsp)};
@@ -162,6 +184,21 @@ protected:
         return list.size() == 1 ? list[0] : 0;
     }
     std::vector<uint32_t> loSelector() { return x11->pixels(child(), 237, 244, 51, 33); }
+    std::pair<int, int> childSize()
+    {
+        int width = 0, height = 0;
+        x11->windowSize(child(), width, height);
+        return {width, height};
+    }
+    static LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri)
+    {
+        static std::vector<std::string> uris;
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
 
     static guitest::XvfbServer* server;
     static LilvInstance* dspInstance;
@@ -178,6 +215,10 @@ protected:
     LV2UI_Touch touch{};
     LV2_Extension_Data_Feature dataAccess{};
     LV2_Feature parentFeature{}, resizeFeature{}, idleFeature{}, touchFeature{}, instanceFeature{}, dataFeature{};
+    float factor = 0.0f, updateRate = 60.0f;
+    LV2_URID_Map uridMap{};
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature{}, optionsFeature{};
 };
 
 guitest::XvfbServer* Lv2UiTest::server = nullptr;
@@ -298,4 +339,65 @@ TEST_F(Lv2UiTest, TwentyOpenCloseCyclesLeaveNothingBehind)
     }
     EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors);
     EXPECT_EQ(entriesIn("/proc/self/task"), threads);
+}
+
+// The host's ui:scaleFactor picks the nearest of the editor's sizes unless the
+// user chose one; the UI reports the size through ui:resize, and a click lands
+// at the scaled place.
+TEST_F(Lv2UiTest, TheHostsScaleFactorSizesTheEditorUnlessTheUserChoseASize)
+{
+    struct Case {
+        float factor;
+        const char* saved; // the settings file, or null
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {2.0f, nullptr, {1218, 668}}, {1.5f, nullptr, {913, 501}}, {1.0f, nullptr, {609, 334}},
+        {1.3f, nullptr, {913, 501}},  {3.0f, nullptr, {1218, 668}}, {2.0f, "editor-size 100\n", {609, 334}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + (c.saved != nullptr ? " with a saved size" : ""));
+        std::filesystem::remove_all(config.brackwater());
+        if (c.saved != nullptr) {
+            std::filesystem::create_directories(config.brackwater());
+            writeWholeFile(config.mapFile("Tressmor Settings.txt"), c.saved);
+        }
+        hostSide = HostSide();
+        ASSERT_TRUE(instantiate(nullptr, c.factor));
+        EXPECT_EQ(std::make_pair(hostSide.resizedWidth, hostSide.resizedHeight), c.size);
+        EXPECT_EQ(childSize(), c.size);
+        close();
+    }
+
+    std::filesystem::remove_all(config.brackwater());
+    hostSide = HostSide();
+    ASSERT_TRUE(instantiate(nullptr, 2.0f));
+    EXPECT_EQ(childSize(), std::make_pair(1218, 668));
+    idle();
+    x11->click(child(), 2 * kClipX, 2 * kClipY);
+    idle();
+    EXPECT_EQ(hostSide.writesTo(kLoTypePort), std::vector<float>{4.0f});
+}
+
+// The size control (its 100 %, 150 %, 200 % cells at (460, 18), (487, 18),
+// (514, 18)) asks the host through ui:resize; a host that refuses keeps the
+// editor at its size.
+TEST_F(Lv2UiTest, TheEditorsSizeControlResizesThroughTheHostWhenItAgrees)
+{
+    ASSERT_TRUE(instantiate());
+    idle();
+    EXPECT_EQ(hostSide.resizeRequests, 1);
+    x11->click(child(), 487, 18);
+    idle();
+    EXPECT_EQ(hostSide.resizeRequests, 2);
+    EXPECT_EQ(std::make_pair(hostSide.resizedWidth, hostSide.resizedHeight), std::make_pair(913, 501));
+    EXPECT_EQ(childSize(), std::make_pair(913, 501));
+    EXPECT_TRUE(hostSide.writes.empty()) << "the size is no parameter";
+
+    hostSide.resizeAnswer = 1;
+    x11->click(child(), 487 * 3 / 2 + 40, 18 * 3 / 2); // the 200 % cell at 150 %
+    idle();
+    EXPECT_EQ(hostSide.resizeRequests, 3);
+    EXPECT_EQ(childSize(), std::make_pair(913, 501));
+    EXPECT_EQ(readWholeFile(config.mapFile("Tressmor Settings.txt")), "editor-size 150\n");
 }
