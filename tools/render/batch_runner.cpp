@@ -1,17 +1,17 @@
 #include "batch_runner.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <thread>
 
 #include "audio_file.h"
@@ -98,8 +98,8 @@ std::string clockText(double seconds)
     return text;
 }
 
-// Everything printed from the workers goes through here, one line at a time,
-// with the progress line taken down and drawn again around it.
+// Everything the batch prints goes through here, one line at a time, with the
+// progress line taken down and drawn again around it.
 class BatchConsole {
 public:
     BatchConsole(const BatchReport& report, int files, double audioSeconds)
@@ -110,7 +110,6 @@ public:
 
     void finished(const BatchItem& item, bool ok, const std::string& text)
     {
-        std::lock_guard<std::mutex> hold(lock);
         clearProgress();
         if (ok)
             fprintf(out.lines, "%s\n", text.c_str());
@@ -124,13 +123,11 @@ public:
 
     void note(const std::string& text)
     {
-        std::lock_guard<std::mutex> hold(lock);
         fprintf(out.problems, "tressmor-render: %s\n", text.c_str());
     }
 
     void close()
     {
-        std::lock_guard<std::mutex> hold(lock);
         clearProgress();
     }
 
@@ -163,7 +160,6 @@ private:
     bool drawn = false;
     int filesDone = 0;
     double audioDone = 0.0;
-    std::mutex lock;
     Clock::time_point started = Clock::now();
 };
 
@@ -179,6 +175,98 @@ bool makeParentFolder(const std::string& output, std::string& error)
         return false;
     }
     return true;
+}
+
+struct RunningJob {
+    pid_t pid = -1;
+    int pipe = -1;
+    size_t item = 0;
+    std::string text;
+};
+
+void writeAll(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += static_cast<size_t>(n);
+    }
+}
+
+// The child renders, writes its summary or reason to the pipe and ends with
+// 0 or 1, skipping the parent's exit handlers and buffers.
+bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem, RunningJob& job, std::string& error)
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        error = std::string("cannot start a job: ") + strerror(errno);
+        return false;
+    }
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        error = std::string("cannot start a job: ") + strerror(errno);
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        std::string summary, why;
+        bool ok = makeParentFolder(item.output, why) && renderItem(item, summary, why);
+        writeAll(ends[1], ok ? summary : why);
+        close(ends[1]);
+        _exit(ok ? 0 : 1);
+    }
+    close(ends[1]);
+    job.pid = child;
+    job.pipe = ends[0];
+    job.item = index;
+    return true;
+}
+
+// Reads from the jobs' pipes until one of them ends; answers its place.
+size_t waitForOne(std::vector<RunningJob>& running)
+{
+    for (;;) {
+        std::vector<pollfd> watched;
+        for (const RunningJob& job : running)
+            watched.push_back({job.pipe, POLLIN, 0});
+        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+            return 0;
+        for (size_t i = 0; i < running.size(); ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            char buffer[4096];
+            ssize_t got = read(running[i].pipe, buffer, sizeof(buffer));
+            if (got > 0)
+                running[i].text.append(buffer, static_cast<size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                return i;
+        }
+    }
+}
+
+bool collectJob(RunningJob& job, std::string& text)
+{
+    close(job.pipe);
+    int status = 0;
+    while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    text = job.text;
+    if (WIFSIGNALED(status)) {
+        text = std::string("the render stopped on signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+        return false;
+    }
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok && text.empty())
+        text = "the render failed without a reason";
+    return ok;
 }
 
 }  // namespace
@@ -240,6 +328,12 @@ int availableCores()
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// Each file is rendered in a child process of its own, forked from this
+// single-threaded parent before anything is processed. A plug-in may keep
+// process-wide state (Tressmor's resonant filters share one denormal offset
+// whose sign every processed mono sample flips), so only a fresh process gives
+// every file exactly the output of a render of that file alone, whatever ran
+// before or beside it. A crash takes one file with it, not the batch.
 BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderItem, const BatchReport& report)
 {
     BatchTotals totals;
@@ -254,32 +348,39 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
     for (const std::string& message : plan.skipped)
         console.note(message);
 
-    std::atomic<size_t> next{0};
-    std::atomic<int> rendered{0}, failed{0};
-    std::atomic<long long> renderedMilliseconds{0};
-    auto worker = [&]() {
-        for (size_t i = next++; i < plan.items.size(); i = next++) {
-            const BatchItem& item = plan.items[i];
-            std::string summary, error;
-            bool ok = makeParentFolder(item.output, error) && renderItem(item, summary, error);
-            ++(ok ? rendered : failed);
-            if (ok)
-                renderedMilliseconds += static_cast<long long>(item.seconds * 1000.0);
-            console.finished(item, ok, ok ? summary : error);
+    const size_t slots = static_cast<size_t>(std::max(1, jobs));
+    std::vector<RunningJob> running;
+    size_t next = 0;
+    while (next < plan.items.size() || !running.empty()) {
+        while (running.size() < slots && next < plan.items.size()) {
+            const BatchItem& item = plan.items[next];
+            RunningJob job;
+            std::string error;
+            if (startJob(item, next, renderItem, job, error))
+                running.push_back(job);
+            else {
+                ++totals.failed;
+                console.finished(item, false, error);
+            }
+            ++next;
         }
-    };
-    int threads = std::max(1, std::min(jobs, static_cast<int>(plan.items.size())));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread& thread : pool)
-        thread.join();
+        if (running.empty())
+            continue;
+        size_t done = waitForOne(running);
+        RunningJob& job = running[done];
+        const BatchItem& item = plan.items[job.item];
+        std::string text;
+        bool ok = collectJob(job, text);
+        if (ok) {
+            ++totals.rendered;
+            totals.audioSeconds += item.seconds;
+        } else {
+            ++totals.failed;
+        }
+        console.finished(item, ok, text);
+        running.erase(running.begin() + static_cast<long>(done));
+    }
     console.close();
-
-    totals.rendered = rendered;
-    totals.failed += failed;
-    totals.audioSeconds = static_cast<double>(renderedMilliseconds) / 1000.0;
     totals.wallSeconds = console.elapsed();
     fprintf(report.lines, "%s\n", totalLine(totals).c_str());
     fflush(report.lines);

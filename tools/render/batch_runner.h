@@ -1,8 +1,8 @@
 // Many files in one call: the plan (which inputs become which outputs under
 // the output folder, folders mirrored with --recursive, existing outputs kept
-// unless --overwrite) and the run (N files at once on N threads, each file
-// with plug-in instances of its own, so every output is the one a render of
-// that file alone gives). One file failing never stops the others.
+// unless --overwrite) and the run (N files at once, each in a process of its
+// own with its own plug-in instances, so that every output is the one a
+// render of that file alone gives). One file failing never stops the others.
 #pragma once
 
 #include <cstdio>
@@ -34,7 +34,8 @@ bool looksLikeSoundFile(const std::string& path);
 
 BatchPlan planBatch(const BatchRequest& request);
 
-// Renders one item: true with a one-line summary, or false with the reason.
+// Renders one item, in the job's own process: true with a one-line summary,
+// or false with the reason.
 using BatchRender = std::function<bool(const BatchItem& item, std::string& summary, std::string& error)>;
 
 struct BatchTotals {
@@ -51,8 +52,8 @@ struct BatchReport {
 // "64 files: 63 rendered, 1 failed, 0 skipped; 1:04:00 of audio in 50.2 s (76.5x real time)"
 std::string totalLine(const BatchTotals& totals);
 
-// Runs the plan on `jobs` threads (at least one) and prints as files finish,
-// then the total.
+// Runs the plan, `jobs` files at a time (at least one), and prints as files
+// finish, then the total. Call it from a process that has no other threads.
 BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderItem, const BatchReport& report = {});
 
 // The cores this process may use.
