@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::size_t kBufferLength = std::size_t{1} << 16;
 
-const char* const kEngineLabels[kNumEngineTypes] = {
-    "Thru", "Fuzz", "Saturate", "Distort", "Clip", "Warp", "Degrade", "RingMod",
-};
-
 std::vector<float> makeNoise(float amplitude, std::size_t length, std::uint32_t seed)
 {
     std::vector<float> v(length);
@@ -36,7 +32,7 @@ void BM_EngineProcess(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     std::unique_ptr<zelDistortEngine> engine(createEngine(type));
-    for (int k = 0; k < kNumEngineKnobs; ++k)
+    for (int k = 0; k < kZelKnobsPerBand; ++k)
         engine->setKnob(k, 0.5f);
     // Calls go through a base pointer the compiler cannot see through.
     zelDistortEngine* volatile slot = engine.get();
@@ -51,26 +47,26 @@ void BM_EngineProcess(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBufferLength);
-    state.SetLabel(kEngineLabels[type]);
+    state.SetLabel(kEngineNameStrs[type]);
     state.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kBufferLength,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_EngineProcess)->DenseRange(0, kNumEngineTypes - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineProcess)->DenseRange(0, kZelEngineCount - 1)->Unit(benchmark::kMicrosecond);
 
 // An engine switch as the effect makes it: a pointer store and three knobs.
 void BM_EngineSwitchKnobHandover(benchmark::State& state)
 {
-    std::unique_ptr<zelDistortEngine> engines[kNumEngineTypes];
-    for (int t = 0; t < kNumEngineTypes; ++t)
+    std::unique_ptr<zelDistortEngine> engines[kZelEngineCount];
+    for (int t = 0; t < kZelEngineCount; ++t)
         engines[t].reset(createEngine(t));
     zelDistortEngine* current = nullptr;
     int type = 0;
     for (auto _ : state) {
-        type = (type + 3) & (kNumEngineTypes - 1);
+        type = (type + 3) & (kZelEngineCount - 1);
         current = engines[type].get();
-        for (int k = 0; k < kNumEngineKnobs; ++k)
+        for (int k = 0; k < kZelKnobsPerBand; ++k)
             current->setKnob(k, 0.25f * static_cast<float>(k + 1));
         benchmark::DoNotOptimize(current);
     }

@@ -5,13 +5,14 @@
 
 #include "MIDIMapFile.h"
 #include "kx_midiLearn.h"
+#include "zelParameterManager.h"
 
 namespace {
 
 kx_midiMap typicalMap()
 {
     kx_midiMap map;
-    for (int parameter = 0; parameter < 26; ++parameter)
+    for (int parameter = 0; parameter < kZelParameterCount; ++parameter)
         map.insert(static_cast<int8_t>(parameter % 8), parameter);
     return map;
 }
@@ -20,7 +21,7 @@ kx_midiMap typicalMap()
 void BM_MidiDispatchControlChange(benchmark::State& state)
 {
     float sink = 0.0f;
-    kx_midiLearn learn(26, {[&](int, float v) { sink += v; }, nullptr, nullptr, [](kx_midiMap& m) {
+    kx_midiLearn learn(kZelParameterCount, {[&](int, float v) { sink += v; }, nullptr, nullptr, [](kx_midiMap& m) {
                                 m = typicalMap();
                                 return 0;
                             }});

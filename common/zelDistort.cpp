@@ -153,7 +153,7 @@ void zelAM::setAudioSamplingRate(float rate)
 
 // -------------------------------------------------- band engine slots, knobs
 
-const char* const kKnobNameStrs[kNumEngineTypes][kNumEngineKnobs] = {
+const char* const kKnobNameStrs[kZelEngineCount][kZelKnobsPerBand] = {
     {"-", "-", "-"},           // Thru
     {"AMT", "-", "-"},         // Fuzz
     {"AMT", "-", "-"},         // Saturate
@@ -170,7 +170,7 @@ int engineTypeFromValue(float naturalValue)
 {
     if (!(naturalValue > 0.0f))  // NaN too
         return kEngineThru;
-    if (naturalValue >= static_cast<float>(kNumEngineTypes - 1))
+    if (naturalValue >= static_cast<float>(kZelEngineCount - 1))
         return kEngineRingMod;
     return static_cast<int>(naturalValue);
 }
@@ -183,7 +183,7 @@ static zelDistortEngine* makeEngine()
     return new Engine;
 }
 
-static constexpr EngineMaker kEngineMakers[kNumEngineTypes] = {
+static constexpr EngineMaker kEngineMakers[kZelEngineCount] = {
     makeEngine<zelBypass>, makeEngine<zelFuzz>, makeEngine<zelSaturate>,
     makeEngine<zelDistort>, makeEngine<zelClip>, makeEngine<zelSineWarp>,
     makeEngine<zelDegrade>, makeEngine<zelAM>,
@@ -191,7 +191,7 @@ static constexpr EngineMaker kEngineMakers[kNumEngineTypes] = {
 
 static int limitEngineType(int type)
 {
-    return type < 0 ? 0 : (type >= kNumEngineTypes ? kNumEngineTypes - 1 : type);
+    return type < 0 ? 0 : (type >= kZelEngineCount ? kZelEngineCount - 1 : type);
 }
 
 zelDistortEngine* createEngine(int type)
@@ -201,20 +201,17 @@ zelDistortEngine* createEngine(int type)
 
 bool findKnobParam(int paramIndex, int* band, int* knob)
 {
-    for (int b = 0; b < kNumBands; ++b) {
-        const int k = paramIndex - kBandFirstKnobParam[b];
-        if (k >= 0 && k < kNumEngineKnobs) {
-            *band = b;
-            *knob = k;
-            return true;
-        }
-    }
-    return false;
+    const zelParameterFacts* facts = parameterFacts(paramIndex);
+    if (facts == nullptr || facts->role != zelParamRole::Knob)
+        return false;
+    *band = facts->band;
+    *knob = facts->knob;
+    return true;
 }
 
 static const char* knobName(int type, int knob)
 {
-    if (knob < 0 || knob >= kNumEngineKnobs)
+    if (knob < 0 || knob >= kZelKnobsPerBand)
         return kUnusedKnobName;
     return kKnobNameStrs[limitEngineType(type)][knob];
 }

@@ -29,6 +29,7 @@
 #include "mvrdistort.h"
 #include "mvrfilters.h"
 #include "mvrgenerators.h"
+#include "zelParameterManager.h"
 
 #include <cmath>
 
@@ -74,8 +75,7 @@ enum zelEngineType {
     kEngineRingMod = 7,
 };
 
-constexpr int kNumEngineTypes = 8;
-constexpr int kNumEngineKnobs = 3;
+static_assert(kEngineRingMod + 1 == kZelEngineCount, "one engine type per engine name");
 
 // ------------------------------------------------------------------ engines
 
@@ -218,16 +218,11 @@ private:
 
 // -------------------------------------------------- band engine slots, knobs
 
-constexpr int kNumBands = 3;  // 0 Lo, 1 Mid, 2 Hi
 constexpr int kNumBandChannels = 2;
-
-// Parameter indices of each band's first knob and of its Engine Type.
-constexpr int kBandFirstKnobParam[kNumBands] = {17, 13, 9};
-constexpr int kBandEngineTypeParam[kNumBands] = {20, 16, 12};
 
 // Knob labels by engine type and knob; "-" marks a knob the engine ignores.
 constexpr int kKnobNameMaxLength = 5;  // characters, the terminator excluded
-extern const char* const kKnobNameStrs[kNumEngineTypes][kNumEngineKnobs];
+extern const char* const kKnobNameStrs[kZelEngineCount][kZelKnobsPerBand];
 
 // The engine type of an Engine Type natural value: truncated towards zero and
 // limited to 0..7, a NaN giving "Thru", so it can index engine tables safely.

@@ -13,22 +13,6 @@ namespace {
 
 constexpr int kKnobNameBufferSize = 32;
 
-bool isParameterIndex(long index)
-{
-    return index >= 0 && index < kZelParameterCount;
-}
-
-// The band whose engine an Engine Type parameter chooses, or -1.
-int bandOfEngineType(long index)
-{
-    switch (index) {
-    case kParamLoEngineType: return 0;
-    case kParamMidEngineType: return 1;
-    case kParamHiEngineType: return 2;
-    default: return -1;
-    }
-}
-
 CRect toRect(const zelLayoutRect& r)
 {
     return CRect(r.left, r.top, r.right, r.bottom);
@@ -152,8 +136,7 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
     }
     case kViewMeter: {
         auto* meter = static_cast<CKXVMeter*>(view);
-        CKXVMeter** slot = entry.tag == 36 ? &hiMeter : entry.tag == 37 ? &midMeter : &loMeter;
-        *slot = meter;
+        *meterSlot(entry.tag) = meter;
         target->addView(static_cast<CControl*>(meter));
         return;
     }
@@ -196,7 +179,7 @@ bool zelEditor::open(void* window)
         bitmap->forget();
 
     frame = newFrame;
-    for (int band = 0; band < 3; ++band)
+    for (int band = 0; band < kZelBandCount; ++band)
         updateKnobsForEngine(band);
     // Show the first picture now: some hosts wait before their first idle.
     newFrame->idle();
@@ -254,7 +237,7 @@ void zelEditor::applyWaiting()
 
 void zelEditor::setParameter(VstInt32 index, float value)
 {
-    if (!isParameterIndex(index))
+    if (!isZelParameterIndex(index))
         return;
     if (!isUserInterfaceThread()) {
         mailbox.postParameter(index, value);
@@ -271,8 +254,8 @@ void zelEditor::applyParameter(int index, float value)
         return;
     if (CControl* control = target->getControlFromID(index))
         control->setValue(value);
-    int band = bandOfEngineType(index);
-    if (band >= 0)
+    int band = bandOfParameter(index, zelParamRole::EngineType);
+    if (band != kNoBand)
         updateKnobsForEngine(band);
 }
 
@@ -310,7 +293,7 @@ void zelEditor::valueChanged(CControl* control)
 
 void zelEditor::valueChanged(long index, float value)
 {
-    if (!isParameterIndex(index) || effect == nullptr)
+    if (!isZelParameterIndex(index) || effect == nullptr)
         return;
     effect->setParameterAutomated(static_cast<VstInt32>(index), value);
 }
@@ -321,7 +304,7 @@ long zelEditor::controlModifierClicked(CControl* control, long button)
     if (control == nullptr || (button & kLearnModifiers) != kLearnModifiers)
         return 0;
     // Only parameters can be learned; the information area keeps its click.
-    if (!isParameterIndex(control->getTag()))
+    if (!isZelParameterIndex(control->getTag()))
         return 0;
     if (client != nullptr)
         client->handleSpecialClick(static_cast<int>(control->getTag()));
@@ -357,9 +340,9 @@ void zelEditor::updateKnobAppearance(int param)
 
 void zelEditor::updateKnobsForEngine(int band)
 {
-    if (band < 0 || band > 2)
+    if (band < 0 || band >= kZelBandCount)
         return;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < kZelKnobsPerBand; ++k)
         updateKnobAppearance(knobTags[band] + k);
 }
 
@@ -374,12 +357,21 @@ CKXTextDisplay* zelEditor::getTextDisplay(long tag) const
     return found != textDisplays.end() ? found->second : nullptr;
 }
 
+CKXVMeter** zelEditor::meterSlot(long tag)
+{
+    switch (zelMeterBand(tag)) {
+    case kBandLo: return &loMeter;
+    case kBandMid: return &midMeter;
+    default: return &hiMeter;
+    }
+}
+
 CKXVMeter* zelEditor::getMeter(int band) const
 {
     switch (band) {
-    case 0: return loMeter;
-    case 1: return midMeter;
-    case 2: return hiMeter;
+    case kBandLo: return loMeter;
+    case kBandMid: return midMeter;
+    case kBandHi: return hiMeter;
     default: return nullptr;
     }
 }

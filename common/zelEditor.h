@@ -123,7 +123,9 @@ public:
     bool isUserInterfaceThread() const;
 
     // The first engine-knob parameter of each band (0 Lo, 1 Mid, 2 Hi).
-    static constexpr int knobTags[3] = {kParamLoKnob1, kParamMidKnob1, kParamHiKnob1};
+    static constexpr int knobTags[kZelBandCount] = {bandParameter(kBandLo, zelParamRole::Knob),
+                                                    bandParameter(kBandMid, zelParamRole::Knob),
+                                                    bandParameter(kBandHi, zelParamRole::Knob)};
 
 private:
     void noteUserInterfaceThread();
@@ -131,6 +133,7 @@ private:
     void applyParameter(int index, float value);
     void applyHighlight(long tag, bool on);
     void updateMeters();
+    CKXVMeter** meterSlot(long tag);
     CView* createView(const zelLayoutEntry& entry, CBitmap* bitmap);
     void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
     CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);

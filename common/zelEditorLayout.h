@@ -4,9 +4,12 @@
 // it, so a control and the picture under it can never drift apart.
 //
 // Plain data only (no toolkit types), so that the build-time artwork generator
-// can read it without linking anything. Rectangles are left, top, right,
-// bottom in window pixels, right and bottom exclusive.
+// can read it without linking anything; parameter controls are tagged with
+// their parameter index, from the parameter facts. Rectangles are left, top,
+// right, bottom in window pixels, right and bottom exclusive.
 #pragma once
+
+#include "zelParameterManager.h"
 
 enum zelViewKind {
     kViewFilmKnob,     // film-strip knob, 33 pictures of 55 x 55
@@ -26,7 +29,7 @@ struct zelLayoutRect {
 };
 
 struct zelLayoutEntry {
-    long tag;          // parameter index for parameter controls, 27..39 otherwise
+    long tag;          // parameter index for parameter controls, kFirstLabelTag..kInfoTag otherwise
     zelViewKind kind;
     zelLayoutRect rect;
     long bitmap;       // resource number, 0 for none
@@ -46,49 +49,59 @@ constexpr int kFilmKnobPictures = 33;
 constexpr int kFilmKnobSize = 55;
 constexpr int kSelectorRows = 4;
 constexpr int kSelectorColumns = 2;
+
+// Tags of the views that are not parameter controls.
+constexpr long kFirstLabelTag = 27;  // the nine engine-knob labels, 27..35
+constexpr long kHiMeterTag = 36;
+constexpr long kMidMeterTag = 37;
+constexpr long kLoMeterTag = 38;
 constexpr long kInfoTag = 39;
+static_assert(kFirstLabelTag >= kZelParameterCount, "view tags follow the parameter indices");
+
+// The meter of each band (0 Lo, 1 Mid, 2 Hi).
+constexpr long kMeterTags[kZelBandCount] = {kLoMeterTag, kMidMeterTag, kHiMeterTag};
 
 constexpr zelLayoutRect kNoRect = {0, 0, 0, 0};
 
 constexpr zelLayoutEntry kEditorLayout[] = {
-    {0, kViewFilmKnob, {25, 106, 80, 161}, 10001, -1, kNoRect},
-    {1, kViewFilmKnob, {25, 189, 80, 244}, 10002, -1, kNoRect},
-    {2, kViewFilmKnob, {97, 57, 152, 112}, 10003, -1, kNoRect},
-    {3, kViewFilmKnob, {97, 144, 152, 199}, 10004, -1, kNoRect},
-    {4, kViewFilmKnob, {97, 235, 152, 290}, 10005, -1, kNoRect},
-    {21, kViewFilmKnob, {451, 57, 506, 112}, 10006, -1, kNoRect},
-    {22, kViewFilmKnob, {451, 144, 506, 199}, 10007, -1, kNoRect},
-    {25, kViewFilmKnob, {451, 235, 506, 290}, 10008, -1, kNoRect},
-    {23, kViewFilmKnob, {523, 106, 578, 161}, 10009, -1, kNoRect},
-    {24, kViewFilmKnob, {523, 189, 578, 244}, 10010, -1, kNoRect},
-    {8, kViewButton, {34, 273, 74, 324}, 10011, -1, kNoRect},
-    {5, kViewButton, {161, 65, 191, 95}, 10012, -1, kNoRect},
-    {6, kViewButton, {161, 152, 191, 182}, 10013, -1, kNoRect},
-    {7, kViewButton, {161, 243, 191, 273}, 10014, -1, kNoRect},
-    {9, kViewEngineKnob, {299, 60, 326, 87}, 0, -1, kNoRect},
-    {10, kViewEngineKnob, {334, 60, 361, 87}, 0, -1, kNoRect},
-    {11, kViewEngineKnob, {369, 60, 396, 87}, 0, -1, kNoRect},
-    {13, kViewEngineKnob, {299, 154, 326, 181}, 0, -1, kNoRect},
-    {14, kViewEngineKnob, {334, 154, 361, 181}, 0, -1, kNoRect},
-    {15, kViewEngineKnob, {369, 154, 396, 181}, 0, -1, kNoRect},
-    {17, kViewEngineKnob, {299, 247, 326, 274}, 0, -1, kNoRect},
-    {18, kViewEngineKnob, {334, 247, 361, 274}, 0, -1, kNoRect},
-    {19, kViewEngineKnob, {369, 247, 396, 274}, 0, -1, kNoRect},
-    {12, kViewSelector, {237, 57, 288, 90}, kBitmapSelector, -1, kNoRect},
-    {16, kViewSelector, {237, 151, 288, 184}, kBitmapSelector, -1, kNoRect},
-    {20, kViewSelector, {237, 244, 288, 277}, kBitmapSelector, -1, kNoRect},
-    {27, kViewLabel, {296, 91, 329, 98}, 0, 9, kNoRect},
-    {28, kViewLabel, {331, 91, 364, 98}, 0, 10, kNoRect},
-    {29, kViewLabel, {366, 91, 399, 98}, 0, 11, kNoRect},
-    {30, kViewLabel, {296, 185, 329, 192}, 0, 13, kNoRect},
-    {31, kViewLabel, {331, 185, 364, 192}, 0, 14, kNoRect},
-    {32, kViewLabel, {366, 185, 399, 192}, 0, 15, kNoRect},
-    {33, kViewLabel, {296, 278, 329, 285}, 0, 17, kNoRect},
-    {34, kViewLabel, {331, 278, 364, 285}, 0, 18, kNoRect},
-    {35, kViewLabel, {366, 278, 399, 285}, 0, 19, kNoRect},
-    {36, kViewMeter, {218, 58, 225, 89}, 0, -1, kNoRect},
-    {37, kViewMeter, {218, 152, 225, 183}, 0, -1, kNoRect},
-    {38, kViewMeter, {218, 245, 225, 276}, 0, -1, kNoRect},
+    {kParamHiXoverFreq, kViewFilmKnob, {25, 106, 80, 161}, 10001, -1, kNoRect},
+    {kParamLoXoverFreq, kViewFilmKnob, {25, 189, 80, 244}, 10002, -1, kNoRect},
+    {kParamHiGain, kViewFilmKnob, {97, 57, 152, 112}, 10003, -1, kNoRect},
+    {kParamMidGain, kViewFilmKnob, {97, 144, 152, 199}, 10004, -1, kNoRect},
+    {kParamLoGain, kViewFilmKnob, {97, 235, 152, 290}, 10005, -1, kNoRect},
+    {kParamFilterFrequency, kViewFilmKnob, {451, 57, 506, 112}, 10006, -1, kNoRect},
+    {kParamFilterResonance, kViewFilmKnob, {451, 144, 506, 199}, 10007, -1, kNoRect},
+    {kParamCompressor, kViewFilmKnob, {451, 235, 506, 290}, 10008, -1, kNoRect},
+    {kParamInputLevel, kViewFilmKnob, {523, 106, 578, 161}, 10009, -1, kNoRect},
+    {kParamOutputLevel, kViewFilmKnob, {523, 189, 578, 244}, 10010, -1, kNoRect},
+    {kParamMode, kViewButton, {34, 273, 74, 324}, 10011, -1, kNoRect},
+    {kParamHiActive, kViewButton, {161, 65, 191, 95}, 10012, -1, kNoRect},
+    {kParamMidActive, kViewButton, {161, 152, 191, 182}, 10013, -1, kNoRect},
+    {kParamLoActive, kViewButton, {161, 243, 191, 273}, 10014, -1, kNoRect},
+    {kParamHiKnob1, kViewEngineKnob, {299, 60, 326, 87}, 0, -1, kNoRect},
+    {kParamHiKnob2, kViewEngineKnob, {334, 60, 361, 87}, 0, -1, kNoRect},
+    {kParamHiKnob3, kViewEngineKnob, {369, 60, 396, 87}, 0, -1, kNoRect},
+    {kParamMidKnob1, kViewEngineKnob, {299, 154, 326, 181}, 0, -1, kNoRect},
+    {kParamMidKnob2, kViewEngineKnob, {334, 154, 361, 181}, 0, -1, kNoRect},
+    {kParamMidKnob3, kViewEngineKnob, {369, 154, 396, 181}, 0, -1, kNoRect},
+    {kParamLoKnob1, kViewEngineKnob, {299, 247, 326, 274}, 0, -1, kNoRect},
+    {kParamLoKnob2, kViewEngineKnob, {334, 247, 361, 274}, 0, -1, kNoRect},
+    {kParamLoKnob3, kViewEngineKnob, {369, 247, 396, 274}, 0, -1, kNoRect},
+    {kParamHiEngineType, kViewSelector, {237, 57, 288, 90}, kBitmapSelector, -1, kNoRect},
+    {kParamMidEngineType, kViewSelector, {237, 151, 288, 184}, kBitmapSelector, -1, kNoRect},
+    {kParamLoEngineType, kViewSelector, {237, 244, 288, 277}, kBitmapSelector, -1, kNoRect},
+    {kFirstLabelTag + 0, kViewLabel, {296, 91, 329, 98}, 0, kParamHiKnob1, kNoRect},
+    {kFirstLabelTag + 1, kViewLabel, {331, 91, 364, 98}, 0, kParamHiKnob2, kNoRect},
+    {kFirstLabelTag + 2, kViewLabel, {366, 91, 399, 98}, 0, kParamHiKnob3, kNoRect},
+    {kFirstLabelTag + 3, kViewLabel, {296, 185, 329, 192}, 0, kParamMidKnob1, kNoRect},
+    {kFirstLabelTag + 4, kViewLabel, {331, 185, 364, 192}, 0, kParamMidKnob2, kNoRect},
+    {kFirstLabelTag + 5, kViewLabel, {366, 185, 399, 192}, 0, kParamMidKnob3, kNoRect},
+    {kFirstLabelTag + 6, kViewLabel, {296, 278, 329, 285}, 0, kParamLoKnob1, kNoRect},
+    {kFirstLabelTag + 7, kViewLabel, {331, 278, 364, 285}, 0, kParamLoKnob2, kNoRect},
+    {kFirstLabelTag + 8, kViewLabel, {366, 278, 399, 285}, 0, kParamLoKnob3, kNoRect},
+    {kHiMeterTag, kViewMeter, {218, 58, 225, 89}, 0, -1, kNoRect},
+    {kMidMeterTag, kViewMeter, {218, 152, 225, 183}, 0, -1, kNoRect},
+    {kLoMeterTag, kViewMeter, {218, 245, 225, 276}, 0, -1, kNoRect},
     {kInfoTag, kViewInfo, {419, 299, 609, 334}, kBitmapInfo, -1, {206, 40, 410, 296}},
 };
 
@@ -97,13 +110,21 @@ constexpr int kEditorLayoutCount = static_cast<int>(sizeof(kEditorLayout) / size
 // The label tag of an engine-knob parameter (9..11, 13..15, 17..19), or -1.
 constexpr long zelLabelTagFor(long knobParam)
 {
-    if (knobParam >= 9 && knobParam <= 11)
-        return knobParam + 18;
-    if (knobParam >= 13 && knobParam <= 15)
-        return knobParam + 17;
-    if (knobParam >= 17 && knobParam <= 19)
-        return knobParam + 16;
+    for (const zelLayoutEntry& entry : kEditorLayout) {
+        if (entry.kind == kViewLabel && entry.knobParam == knobParam)
+            return entry.tag;
+    }
     return -1;
+}
+
+// The band (0 Lo, 1 Mid, 2 Hi) of a meter tag, or kNoBand.
+constexpr int zelMeterBand(long tag)
+{
+    for (int band = 0; band < kZelBandCount; ++band) {
+        if (kMeterTags[band] == tag)
+            return band;
+    }
+    return kNoBand;
 }
 
 // The entry with that tag, or null.

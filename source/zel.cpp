@@ -18,39 +18,6 @@ constexpr const char* kCapabilities[] = {
     "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in2out", "receiveVstMidiEvent",
 };
 
-
-// Each band's three knob parameters, its Engine Type, gain and switch.
-struct BandParams {
-    int firstKnob;
-    int engineType;
-    int gain;
-    int active;
-};
-constexpr BandParams kBandParams[kNumBands] = {
-    {kParamLoKnob1, kParamLoEngineType, kParamLoGain, kParamLoActive},
-    {kParamMidKnob1, kParamMidEngineType, kParamMidGain, kParamMidActive},
-    {kParamHiKnob1, kParamHiEngineType, kParamHiGain, kParamHiActive},
-};
-
-// The band a knob or Engine Type parameter belongs to, or -1.
-int bandOfParameter(int index)
-{
-    for (int band = 0; band < kNumBands; ++band)
-        if (index >= kBandParams[band].firstKnob && index <= kBandParams[band].engineType)
-            return band;
-    return -1;
-}
-
-int bandOfGainParameter(int index)
-{
-    for (int band = 0; band < kNumBands; ++band)
-        if (index == kBandParams[band].gain || index == kBandParams[band].active)
-            return band;
-    return -1;
-}
-
-
-
 }  // namespace
 
 const char* const kMIDIMapFilename = "Tressmor MIDI Assignments.txt";
@@ -58,8 +25,8 @@ const char* const kMIDIMapFilename = "Tressmor MIDI Assignments.txt";
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Tressmor(audioMaster); }
 
 Tressmor::Tressmor(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
-      midiLearn(kNumParams, kx_midiLearn::Callbacks{
+    : AudioEffectX(audioMaster, kNumPrograms, kZelParameterCount),
+      midiLearn(kZelParameterCount, kx_midiLearn::Callbacks{
                                 [this](int index, float value) { setParameter(index, value); },
                                 [this](int index, bool on) {
                                     if (guiEditor != nullptr)
@@ -76,11 +43,11 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
 
     paramManager = new zelParameterManager();
 
-    for (int band = 0; band < kNumBands; ++band)
+    for (int band = 0; band < kZelBandCount; ++band)
         for (int channel = 0; channel < kNumChannels; ++channel)
-            for (int type = 0; type < kNumEngineTypes; ++type)
+            for (int type = 0; type < kZelEngineCount; ++type)
                 engines[type][band][channel] = createEngine(type);
-    for (int band = 0; band < kNumBands; ++band)
+    for (int band = 0; band < kZelBandCount; ++band)
         for (int channel = 0; channel < kNumChannels; ++channel)
             curEngine[band][channel] = engines[0][band][channel];
 
@@ -166,7 +133,7 @@ void Tressmor::getParameterLabel(VstInt32 index, char* label) { paramManager->ge
 
 bool Tressmor::string2parameter(VstInt32 index, char* text)
 {
-    if (index < 0 || index >= kNumParams || text == nullptr)
+    if (index < 0 || index >= kZelParameterCount || text == nullptr)
         return false;
     float natural = paramManager->getNaturalValue(index);
     if (!paramManager->naturalValueFromString(index, text, natural))
@@ -178,7 +145,7 @@ bool Tressmor::string2parameter(VstInt32 index, char* text)
 // Hosts that ask get the long name ("Hi X-over Freq") besides the short one.
 bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
 {
-    if (index < 0 || index >= kNumParams || properties == nullptr)
+    if (index < 0 || index >= kZelParameterCount || properties == nullptr)
         return false;
     char name[kVstMaxLabelLen + 1] = {};
     paramManager->getName(index, name, kVstMaxLabelLen - 1);
@@ -190,7 +157,7 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
 
 void Tressmor::setParameter(VstInt32 index, float value)
 {
-    if (index >= 0 && index < kNumParams) {
+    if (index >= 0 && index < kZelParameterCount) {
         programs[curProgram].values[index] = value;
         paramManager->setVSTvalue(index, value);
         pendingParameters.fetch_or(1u << index, std::memory_order_release);
@@ -205,7 +172,7 @@ void Tressmor::setParameter(VstInt32 index, float value)
 // audio thread, which takes the changes here before its next sample. A host
 // that sets parameters between blocks hears exactly what an immediate change
 // would give; within a block a change lands at the next control step.
-static_assert(kNumParams <= 32, "one pending bit per parameter");
+static_assert(kZelParameterCount <= 32, "one pending bit per parameter");
 
 namespace {
 
@@ -232,21 +199,23 @@ void Tressmor::applyPendingParameters()
 
 void Tressmor::applyToDsp(VstInt32 index, float value)
 {
-    int band = bandOfParameter(index);
-    if (band >= 0) {
-        if (index == kBandParams[band].engineType) {
-            switchEngine(band);
-        } else {
-            int knob = index - kBandParams[band].firstKnob;
-            curEngine[band][0]->setKnob(knob, value);
-            curEngine[band][1]->setKnob(knob, value);
-        }
+    const zelParameterFacts* facts = parameterFacts(index);
+    if (facts == nullptr)
         return;
-    }
-    int gainBand = bandOfGainParameter(index);
-    if (gainBand >= 0) {
-        updateBandGainTarget(gainBand);
+    switch (facts->role) {
+    case zelParamRole::EngineType:
+        switchEngine(facts->band);
         return;
+    case zelParamRole::Knob:
+        curEngine[facts->band][0]->setKnob(facts->knob, value);
+        curEngine[facts->band][1]->setKnob(facts->knob, value);
+        return;
+    case zelParamRole::BandGain:
+    case zelParamRole::BandSwitch:
+        updateBandGainTarget(facts->band);
+        return;
+    default:
+        break;
     }
     switch (index) {
     case kParamHiXoverFreq:
@@ -279,12 +248,13 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
 
 float Tressmor::bandGainTarget(int band)
 {
-    return paramManager->getDSPValue(kBandParams[band].active) * paramManager->getDSPValue(kBandParams[band].gain);
+    return paramManager->getDSPValue(bandParameter(band, zelParamRole::BandSwitch)) *
+           paramManager->getDSPValue(bandParameter(band, zelParamRole::BandGain));
 }
 
 void Tressmor::updateBandGainTarget(int band)
 {
-    kxsp_smoother* smoothers[kNumBands] = {&loGainSmoother, &midGainSmoother, &hiGainSmoother};
+    kxsp_smoother* smoothers[kZelBandCount] = {&loGainSmoother, &midGainSmoother, &hiGainSmoother};
     smoothers[band]->setInput(bandGainTarget(band));
 }
 
@@ -326,13 +296,13 @@ void Tressmor::switchEngine(int band)
 
 void Tressmor::updateKnobs(zelDistortEngine* engine, int band)
 {
-    for (int knob = 0; knob < 3; ++knob)
-        engine->setKnob(knob, paramManager->getNaturalValue(kBandParams[band].firstKnob + knob));
+    for (int knob = 0; knob < kZelKnobsPerBand; ++knob)
+        engine->setKnob(knob, paramManager->getNaturalValue(bandParameter(band, zelParamRole::Knob, knob)));
 }
 
 int Tressmor::bandEngineType(int band)
 {
-    return engineTypeFromValue(paramManager->getNaturalValue(kBandEngineTypeParam[band]));
+    return engineTypeFromValue(paramManager->getNaturalValue(bandParameter(band, zelParamRole::EngineType)));
 }
 
 void Tressmor::getKnobName(int index, char* text)
@@ -358,7 +328,7 @@ void Tressmor::setProgram(VstInt32 program)
     if (program < 0 || program >= kNumPrograms)
         return;
     curProgram = program;
-    for (VstInt32 index = 0; index < kNumParams; ++index)
+    for (VstInt32 index = 0; index < kZelParameterCount; ++index)
         setParameter(index, programs[program].values[index]);
 }
 

@@ -25,12 +25,9 @@
 #include "zelParameterManager.h"
 #include "zelPresets.h"
 
-constexpr VstInt32 kNumParams = 26;
 constexpr int kNumChannels = kNumBandChannels;
 // Samples between two control steps.
 constexpr int kControlInterval = 32;
-
-enum TressmorBand { kBandLo = 0, kBandMid = 1, kBandHi = 2 };
 
 
 class Tressmor : public AudioEffectX, public zelEditorClient {
@@ -105,8 +102,8 @@ private:
     // Per channel: loCrossover splits off the Lo band, hiCrossover splits the rest into Mid and Hi.
     kxsp_filter_crossover_lr_4 loCrossover[kNumChannels];
     kxsp_filter_crossover_lr_4 hiCrossover[kNumChannels];
-    zelDistortEngine* curEngine[kNumBands][kNumChannels] = {};
-    zelDistortEngine* engines[kNumEngineTypes][kNumBands][kNumChannels] = {};
+    zelDistortEngine* curEngine[kZelBandCount][kNumChannels] = {};
+    zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
     static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
@@ -123,7 +120,7 @@ private:
         std::atomic<float> level{0.0f};
         std::atomic<float> gain{0.0f};
     };
-    PublishedMeter publishedMeters[kNumBands];
+    PublishedMeter publishedMeters[kZelBandCount];
     TressmorProgram programs[kNumPrograms];
     int numInputsConnected = 2;
     int numOutputsConnected = 2;

@@ -11,8 +11,9 @@
 
 #include <cstddef>
 
+#include "zelParameterManager.h"
+
 constexpr int kNumPrograms = 64;
-constexpr int kNumProgramValues = 26;
 
 // Room for the longest factory name (25 characters) and for anything a host
 // may hand in, with the terminator always kept.
@@ -20,7 +21,7 @@ constexpr std::size_t kProgramNameSize = 32;
 
 struct TressmorProgram {
     char name[kProgramNameSize] = "init";
-    float values[kNumProgramValues] = {};
+    float values[kZelParameterCount] = {};
 
     // Copies text into name; a longer text is cut so that the terminator
     // always fits. A null text leaves the name empty.

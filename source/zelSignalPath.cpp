@@ -162,9 +162,9 @@ void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
 
 void Tressmor::publishMeters()
 {
-    const mod_lag* meters[kNumBands] = {&loMeter, &midMeter, &hiMeter};
-    const float gains[kNumBands] = {loGain, midGain, hiGain};
-    for (int band = 0; band < kNumBands; ++band) {
+    const mod_lag* meters[kZelBandCount] = {&loMeter, &midMeter, &hiMeter};
+    const float gains[kZelBandCount] = {loGain, midGain, hiGain};
+    for (int band = 0; band < kZelBandCount; ++band) {
         publishedMeters[band].level.store(mod_lag_get_output(meters[band]), std::memory_order_relaxed);
         publishedMeters[band].gain.store(gains[band], std::memory_order_relaxed);
     }
@@ -269,8 +269,8 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
 {
     // Per channel, the signal entering each band's engine; in "Series" only
     // the Lo row is used, for the sum of the bands that runs through all three.
-    alignas(16) float band[kNumBands][kChannels][kControlInterval];
-    float peak[kNumBands] = {loPeak, midPeak, hiPeak};
+    alignas(16) float band[kZelBandCount][kChannels][kControlInterval];
+    float peak[kZelBandCount] = {loPeak, midPeak, hiPeak};
 
     {
         kxsp_filter_crossover_lr_4* loSplit[kChannels];
@@ -317,7 +317,7 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
                 keepPeak(peak[kBandLo], s[i]);
             curEngine[kBandLo][c]->processRun(s, n);
         } else {
-            for (int b = 0; b < kNumBands; ++b)
+            for (int b = 0; b < kZelBandCount; ++b)
                 curEngine[b][c]->processRun(band[b][c], n);
         }
     }

@@ -20,24 +20,41 @@ struct ControlCaption {
 };
 
 constexpr ControlCaption kCaptions[] = {
-    {0, "HI X-OVER"}, {1, "LO X-OVER"},  {2, "GAIN"},     {3, "GAIN"},      {4, "GAIN"},
-    {21, "CUTOFF"},   {22, "RESONANCE"}, {25, "COMPRESSOR"}, {23, "INPUT"}, {24, "OUTPUT"},
-    {8, "MODE"},      {5, "ON"},         {6, "ON"},       {7, "ON"},        {12, "ENGINE"},
-    {16, "ENGINE"},   {20, "ENGINE"},
+    {kParamHiXoverFreq, "HI X-OVER"},
+    {kParamLoXoverFreq, "LO X-OVER"},
+    {kParamHiGain, "GAIN"},
+    {kParamMidGain, "GAIN"},
+    {kParamLoGain, "GAIN"},
+    {kParamFilterFrequency, "CUTOFF"},
+    {kParamFilterResonance, "RESONANCE"},
+    {kParamCompressor, "COMPRESSOR"},
+    {kParamInputLevel, "INPUT"},
+    {kParamOutputLevel, "OUTPUT"},
+    {kParamMode, "MODE"},
+    {kParamHiActive, "ON"},
+    {kParamMidActive, "ON"},
+    {kParamLoActive, "ON"},
+    {kParamHiEngineType, "ENGINE"},
+    {kParamMidEngineType, "ENGINE"},
+    {kParamLoEngineType, "ENGINE"},
 };
 
-// Rows of the band section: name, top and bottom of the panel, the tag of the
-// row's engine selector (its rectangle places the row's furniture).
+// Rows of the band section, top to bottom: name, top and bottom of the panel,
+// and the band whose controls the row holds.
 struct BandRow {
     const char* name;
     int top, bottom;
-    long selectorTag, meterTag, firstKnobTag, firstLabelTag;
+    int band;
+
+    constexpr long meterTag() const { return kMeterTags[band]; }
+    constexpr long knobTag(int knob) const { return bandParameter(band, zelParamRole::Knob, knob); }
+    constexpr long labelTag(int knob) const { return zelLabelTagFor(knobTag(knob)); }
 };
 
 constexpr BandRow kBandRows[] = {
-    {"HI BAND", 43, 120, 12, 36, 9, 27},
-    {"MID BAND", 130, 207, 16, 37, 13, 30},
-    {"LO BAND", 221, 298, 20, 38, 17, 33},
+    {"HI BAND", 43, 120, kBandHi},
+    {"MID BAND", 130, 207, kBandMid},
+    {"LO BAND", 221, 298, kBandLo},
 };
 
 constexpr int kBandLeft = 92;
@@ -155,9 +172,9 @@ void drawEngineKnobSeat(cairo_t* cr, const zelLayoutRect& r)
 void drawBandRow(cairo_t* cr, const BandRow& row)
 {
     drawPanel(cr, kBandLeft, row.top, kBandRight - kBandLeft, row.bottom - row.top);
-    const zelLayoutRect& firstKnob = rectOf(row.firstKnobTag);
-    const zelLayoutRect& lastLabel = rectOf(row.firstLabelTag + 2);
-    const zelLayoutRect& firstLabel = rectOf(row.firstLabelTag);
+    const zelLayoutRect& firstKnob = rectOf(row.knobTag(0));
+    const zelLayoutRect& lastLabel = rectOf(row.labelTag(kZelKnobsPerBand - 1));
+    const zelLayoutRect& firstLabel = rectOf(row.labelTag(0));
     // The engine area: a recess holding the three engine knobs and their names.
     int left = firstLabel.left - 3, right = lastLabel.right + 3;
     int top = firstKnob.top - 4, bottom = lastLabel.bottom + 3;
@@ -167,12 +184,12 @@ void drawBandRow(cairo_t* cr, const BandRow& row)
     setColor(cr, palette::kScreenEdge);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
-    for (long tag = row.firstKnobTag; tag < row.firstKnobTag + 3; ++tag)
-        drawEngineKnobSeat(cr, rectOf(tag));
+    for (int knob = 0; knob < kZelKnobsPerBand; ++knob)
+        drawEngineKnobSeat(cr, rectOf(row.knobTag(knob)));
 
     setColor(cr, palette::kText);
     regularFont().drawCentred(cr, row.name, (left + right) / 2.0, top - 10);
-    drawMeterTrough(cr, rectOf(row.meterTag));
+    drawMeterTrough(cr, rectOf(row.meterTag()));
 }
 
 // The crossovers sit between the bands they split: a small pointer from each

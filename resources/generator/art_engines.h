@@ -1,23 +1,24 @@
-// The eight engines as the artwork names them: the full name, the short name
-// that fits a 25-pixel selector cell, and what the engine's knobs do, for the
-// information picture. In engine-type order.
+// The eight engines as the artwork shows them, in engine-type order: the short
+// name that fits a 25-pixel selector cell, and what the engine's knobs do, for
+// the information picture. Their full names are the parameter set's.
 #pragma once
 
+#include "zelParameterManager.h"
+
 struct ArtEngine {
-    const char* name;
     const char* cellName;
     const char* knobs;
 };
 
-constexpr int kArtEngineCount = 8;
+constexpr int kArtEngineCount = kZelEngineCount;
 
 constexpr ArtEngine kArtEngines[kArtEngineCount] = {
-    {"Thru", "THRU", "no knobs, band as it is"},
-    {"Fuzz", "FUZZ", "AMT drive"},
-    {"Saturate", "SATUR", "AMT drive"},
-    {"Distort", "DIST", "AMT mix, GAIN drive"},
-    {"Clip", "CLIP", "GAIN, LO/HI limits"},
-    {"Warp", "WARP", "FREQ sine warp"},
-    {"Degrade", "DEGRAD", "RATE, BITS, ERR noise"},
-    {"RingMod", "RING", "AMT mix, FREQ, SHAPE"},
+    {"THRU", "no knobs, band as it is"},
+    {"FUZZ", "AMT drive"},
+    {"SATUR", "AMT drive"},
+    {"DIST", "AMT mix, GAIN drive"},
+    {"CLIP", "GAIN, LO/HI limits"},
+    {"WARP", "FREQ sine warp"},
+    {"DEGRAD", "RATE, BITS, ERR noise"},
+    {"RING", "AMT mix, FREQ, SHAPE"},
 };

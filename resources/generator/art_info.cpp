@@ -66,11 +66,11 @@ std::vector<unsigned char> drawInfoPicture(int width, int height)
 
     y += 4;
     heading(cr, "ENGINES AND THEIR KNOBS", width, y);
-    for (const ArtEngine& engine : kArtEngines) {
+    for (int type = 0; type < kArtEngineCount; ++type) {
         setColor(cr, palette::kChassisText);
-        font.draw(cr, engine.name, kMargin, y);
+        font.draw(cr, kEngineNameStrs[type], kMargin, y);
         setColor(cr, palette::kChassisTextSoft);
-        font.draw(cr, engine.knobs, kMargin + kEngineNameColumn, y);
+        font.draw(cr, kArtEngines[type].knobs, kMargin + kEngineNameColumn, y);
         y += kLine;
     }
 

@@ -26,13 +26,13 @@ std::vector<float> testSignal(int length)
 
 TEST(EngineRuns, GiveTheBitsOfProcessForEveryEngine)
 {
-    const float knobSets[][kNumEngineKnobs] = {{0.0f, 0.0f, 0.0f}, {0.3f, 0.7f, 0.15f}, {1.0f, 1.0f, 1.0f}};
+    const float knobSets[][kZelKnobsPerBand] = {{0.0f, 0.0f, 0.0f}, {0.3f, 0.7f, 0.15f}, {1.0f, 1.0f, 1.0f}};
     const std::vector<float> in = testSignal(3000);
-    for (int type = 0; type < kNumEngineTypes; ++type)
+    for (int type = 0; type < kZelEngineCount; ++type)
         for (const auto& knobs : knobSets) {
             SCOPED_TRACE(testing::Message() << "type " << type << " knob " << knobs[0]);
             std::unique_ptr<zelDistortEngine> perSample(createEngine(type)), perRun(createEngine(type));
-            for (int k = 0; k < kNumEngineKnobs; ++k) {
+            for (int k = 0; k < kZelKnobsPerBand; ++k) {
                 perSample->setKnob(k, knobs[k]);
                 perRun->setKnob(k, knobs[k]);
             }

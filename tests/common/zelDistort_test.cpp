@@ -123,11 +123,11 @@ TEST(KxspDistortCubicSigmoid, DryTermUsesTheInputBeforePreGain)
 
 TEST(CreateEngine, MakesTheClassOfEachType)
 {
-    const EnginePtr engines[kNumEngineTypes] = {
+    const EnginePtr engines[kZelEngineCount] = {
         makeEngine(0), makeEngine(1), makeEngine(2), makeEngine(3),
         makeEngine(4), makeEngine(5), makeEngine(6), makeEngine(7),
     };
-    for (int t = 0; t < kNumEngineTypes; ++t)
+    for (int t = 0; t < kZelEngineCount; ++t)
         EXPECT_EQ(engines[t]->getEngineType(), t);
     EXPECT_NE(dynamic_cast<zelBypass*>(engines[kEngineThru].get()), nullptr);
     EXPECT_NE(dynamic_cast<zelFuzz*>(engines[kEngineFuzz].get()), nullptr);
@@ -196,7 +196,7 @@ TEST_F(Engines, FreshEnginesRunTheirDefaults)
 
 struct KnobCase {
     int type;
-    float knobs[kNumEngineKnobs];
+    float knobs[kZelKnobsPerBand];
     float input;
     float expected;
 };
@@ -229,7 +229,7 @@ TEST_F(Engines, KnobsMapOntoTheirPrimitives)
 {
     for (const KnobCase& c : kKnobCases) {
         EnginePtr engine = makeEngine(c.type);
-        for (int k = 0; k < kNumEngineKnobs; ++k)
+        for (int k = 0; k < kZelKnobsPerBand; ++k)
             engine->setKnob(k, c.knobs[k]);
         EXPECT_NEAR(engine->process(c.input), c.expected, 1e-6f)
             << "type " << c.type << " knobs " << c.knobs[0] << " " << c.knobs[1] << " "
@@ -240,7 +240,7 @@ TEST_F(Engines, KnobsMapOntoTheirPrimitives)
 TEST_F(Engines, KnobNumbersOutsideZeroToTwoChangeNothing)
 {
     const std::vector<float> signal = testSignal(3000);
-    for (int type = 0; type < kNumEngineTypes; ++type) {
+    for (int type = 0; type < kZelEngineCount; ++type) {
         EnginePtr touched = makeEngine(type);
         EnginePtr untouched = makeEngine(type);
         for (int knob : {-1, 3, 100, -2147483647 - 1})
@@ -274,7 +274,7 @@ TEST_F(Engines, ClipWithBothLimitsAtZeroIsSilent)
 TEST_F(Engines, DegradeAtRestTruncatesToMultiplesOfTwoToTheMinus23)
 {
     EnginePtr degrade = makeEngine(kEngineDegrade);
-    for (int k = 0; k < kNumEngineKnobs; ++k)
+    for (int k = 0; k < kZelKnobsPerBand; ++k)
         degrade->setKnob(k, 0.0f);
     for (float x : testSignal(2000)) {
         const float expected = static_cast<float>(std::trunc(x * 8388608.0) / 8388608.0);
@@ -413,12 +413,12 @@ TEST_F(RingMod, KeepsItsFrequencyInHertzAcrossARateChange)
 TEST_F(Engines, OnlyRingModRetunesOnARateChange)
 {
     const std::vector<float> signal = testSignal(2000);
-    for (int type = 0; type < kNumEngineTypes; ++type) {
+    for (int type = 0; type < kZelEngineCount; ++type) {
         if (type == kEngineRingMod)
             continue;
         EnginePtr retuned = makeEngine(type);
         EnginePtr untouched = makeEngine(type);
-        for (int k = 0; k < kNumEngineKnobs; ++k) {
+        for (int k = 0; k < kZelKnobsPerBand; ++k) {
             retuned->setKnob(k, 0.4f);
             untouched->setKnob(k, 0.4f);
         }
@@ -431,13 +431,13 @@ TEST_F(Engines, OnlyRingModRetunesOnARateChange)
 
 // ------------------------------------------------------------- knob names
 
-constexpr const char* kExpectedNames[kNumEngineTypes][kNumEngineKnobs] = {
+constexpr const char* kExpectedNames[kZelEngineCount][kZelKnobsPerBand] = {
     {"-", "-", "-"}, {"AMT", "-", "-"}, {"AMT", "-", "-"}, {"AMT", "GAIN", "-"},
     {"GAIN", "LO", "HI"}, {"FREQ", "-", "-"}, {"RATE", "BITS", "ERR"},
     {"AMT", "FREQ", "SHAPE"},
 };
 
-constexpr bool kExpectedEnabled[kNumEngineTypes][kNumEngineKnobs] = {
+constexpr bool kExpectedEnabled[kZelEngineCount][kZelKnobsPerBand] = {
     {false, false, false}, {true, false, false}, {true, false, false},
     {true, true, false}, {true, true, true}, {true, false, false},
     {true, true, true}, {true, true, true},
@@ -445,8 +445,8 @@ constexpr bool kExpectedEnabled[kNumEngineTypes][kNumEngineKnobs] = {
 
 TEST(KnobNames, LabelEveryKnobOfEveryEngine)
 {
-    for (int t = 0; t < kNumEngineTypes; ++t) {
-        for (int k = 0; k < kNumEngineKnobs; ++k) {
+    for (int t = 0; t < kZelEngineCount; ++t) {
+        for (int k = 0; k < kZelKnobsPerBand; ++k) {
             EXPECT_STREQ(kKnobNameStrs[t][k], kExpectedNames[t][k]) << t << " " << k;
             EXPECT_LE(std::strlen(kKnobNameStrs[t][k]), size_t(kKnobNameMaxLength));
             char text[kKnobNameMaxLength + 1];
@@ -490,7 +490,7 @@ TEST(FindKnobParam, NamesBandAndKnobOfTheNineKnobParameters)
         ASSERT_TRUE(findKnobParam(c.index, &band, &knob)) << c.index;
         EXPECT_EQ(band, c.band) << c.index;
         EXPECT_EQ(knob, c.knob) << c.index;
-        EXPECT_EQ(kBandFirstKnobParam[band] + knob, c.index);
+        EXPECT_EQ(bandParameter(band, zelParamRole::Knob, knob), c.index);
     }
     for (int index : {-1, 0, 8, 12, 16, 20, 21, 25, 26}) {
         int band = -1, knob = -1;
@@ -498,9 +498,9 @@ TEST(FindKnobParam, NamesBandAndKnobOfTheNineKnobParameters)
         EXPECT_EQ(band, -1);
         EXPECT_EQ(knob, -1);
     }
-    EXPECT_EQ(kBandEngineTypeParam[0], 20);
-    EXPECT_EQ(kBandEngineTypeParam[1], 16);
-    EXPECT_EQ(kBandEngineTypeParam[2], 12);
+    EXPECT_EQ(bandParameter(kBandLo, zelParamRole::EngineType), 20);
+    EXPECT_EQ(bandParameter(kBandMid, zelParamRole::EngineType), 16);
+    EXPECT_EQ(bandParameter(kBandHi, zelParamRole::EngineType), 12);
 }
 
 }  // namespace

@@ -256,8 +256,8 @@ TEST_F(EditorTest, EveryKnobNameHasItsOwnGlyphsInTheEditorFont)
 {
     CVudezizoResource font(kFontNumber);
     ASSERT_GT(font.getGlyphCount(), 0);
-    for (int type = 0; type < kNumEngineTypes; ++type) {
-        for (int knob = 0; knob < kNumEngineKnobs; ++knob) {
+    for (int type = 0; type < kZelEngineCount; ++type) {
+        for (int knob = 0; knob < kZelKnobsPerBand; ++knob) {
             for (const char* c = kKnobNameStrs[type][knob]; *c != 0; ++c) {
                 CVudezizoCharInfo info = font.getCharacterInfo(*c);
                 EXPECT_EQ(info.code, static_cast<unsigned char>(*c)) << kKnobNameStrs[type][knob];
@@ -271,7 +271,7 @@ TEST_F(EditorTest, EveryKnobNameHasItsOwnGlyphsInTheEditorFont)
 TEST_F(EditorTest, NamesFitTheirLabels)
 {
     openOffscreen();
-    for (int type = 0; type < kNumEngineTypes; ++type) {
+    for (int type = 0; type < kZelEngineCount; ++type) {
         effect->setParameter(kParamHiEngineType, kEngine(type));
         for (long tag : {27, 28, 29}) {
             CKXTextDisplay* l = label(tag);
@@ -493,11 +493,11 @@ TEST_F(EditorTest, AFullMeterFillsItsRectangleAndAnEmptyOneShowsNone)
 TEST_F(EditorTest, TheSelectorPictureMarksTheChosenEngineOnly)
 {
     openOffscreen();
-    for (int type = 0; type < kNumEngineTypes; ++type) {
+    for (int type = 0; type < kZelEngineCount; ++type) {
         SCOPED_TRACE(type);
         effect->setParameter(kParamHiEngineType, kEngine(type));
         editor->idle();
-        for (int choice = 0; choice < kNumEngineTypes; ++choice) {
+        for (int choice = 0; choice < kZelEngineCount; ++choice) {
             CPoint cell = selectorCell(kParamHiEngineType, choice);
             // The cell's top row: background, never a letter.
             EXPECT_EQ(isReddish(pixel(cell.x - 11, cell.y - 4)), choice == type) << choice;

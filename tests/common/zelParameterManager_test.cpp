@@ -270,4 +270,60 @@ TEST_F(ParameterSet, EngineTypesAndModeRoundToWholeSteps)
     }
 }
 
+// ---- the parameter facts
+
+// The port symbols are an interface of the plug-in descriptions: a renamed or
+// reordered symbol breaks saved sessions, so the whole list is pinned here.
+TEST(ParameterFacts, SymbolsAreThePinnedPortNamesInIndexOrder)
+{
+    const char* const expected[kZelParameterCount] = {
+        "hi_xover",  "lo_xover",  "hi_gain",   "mid_gain",    "lo_gain",          "hi_active", "mid_active",
+        "lo_active", "mode",      "hi_knob1",  "hi_knob2",    "hi_knob3",         "hi_type",   "mid_knob1",
+        "mid_knob2", "mid_knob3", "mid_type",  "lo_knob1",    "lo_knob2",         "lo_knob3",  "lo_type",
+        "filter_freq", "filter_resonance", "input", "output", "compress",
+    };
+    for (int i = 0; i < kZelParameterCount; ++i)
+        EXPECT_STREQ(kParameterFacts[i].symbol, expected[i]) << i;
+}
+
+TEST(ParameterFacts, EveryBandParameterIsFoundByBandAndRole)
+{
+    const struct {
+        int band;
+        zelParamRole role;
+        int knob;
+        zelParamIndex index;
+    } cases[] = {
+        {kBandLo, zelParamRole::Knob, 0, kParamLoKnob1},       {kBandLo, zelParamRole::Knob, 2, kParamLoKnob3},
+        {kBandMid, zelParamRole::Knob, 1, kParamMidKnob2},     {kBandHi, zelParamRole::Knob, 0, kParamHiKnob1},
+        {kBandHi, zelParamRole::Knob, 2, kParamHiKnob3},       {kBandLo, zelParamRole::EngineType, 0, kParamLoEngineType},
+        {kBandMid, zelParamRole::EngineType, 0, kParamMidEngineType}, {kBandHi, zelParamRole::EngineType, 0, kParamHiEngineType},
+        {kBandLo, zelParamRole::BandGain, 0, kParamLoGain},    {kBandHi, zelParamRole::BandGain, 0, kParamHiGain},
+        {kBandMid, zelParamRole::BandSwitch, 0, kParamMidActive},
+        // Nothing there: no such band, knob or band role.
+        {kZelBandCount, zelParamRole::Knob, 0, kZelParameterCount},
+        {kNoBand, zelParamRole::EngineType, 0, kZelParameterCount},
+        {kBandLo, zelParamRole::Knob, kZelKnobsPerBand, kZelParameterCount},
+        {kBandLo, zelParamRole::Knob, -1, kZelParameterCount},
+        {kBandMid, zelParamRole::Mode, 0, kZelParameterCount},
+    };
+    for (const auto& c : cases) {
+        const zelParamIndex index = bandParameter(c.band, c.role, c.knob);
+        EXPECT_EQ(index, c.index) << c.band << " " << static_cast<int>(c.role) << " " << c.knob;
+        if (index == kZelParameterCount)
+            continue;
+        EXPECT_EQ(bandOfParameter(index, c.role), c.band) << index;
+    }
+}
+
+TEST(ParameterFacts, IndicesOutsideTheSetHaveNoFacts)
+{
+    for (long index : {-1L, static_cast<long>(kZelParameterCount), 1000L}) {
+        EXPECT_EQ(parameterFacts(index), nullptr) << index;
+        EXPECT_EQ(bandOfParameter(index, zelParamRole::Knob), kNoBand) << index;
+    }
+    EXPECT_EQ(bandOfParameter(kParamMode, zelParamRole::EngineType), kNoBand);
+    EXPECT_EQ(bandOfParameter(kParamHiXoverFreq, zelParamRole::Crossover), kNoBand);
+}
+
 }  // namespace

@@ -234,14 +234,14 @@ RenderResult render(const RenderCase& c)
     return result;
 }
 
-constexpr float kEngineValues[kNumEngineTypes] = {0.0f,      0.142857f, 0.285714f, 0.428571f,
+constexpr float kEngineValues[kZelEngineCount] = {0.0f,      0.142857f, 0.285714f, 0.428571f,
                                                   0.571429f, 0.714286f, 0.857143f, 1.0f};
-const char* const kEngineNames[kNumEngineTypes] = {"thru", "fuzz",  "saturate", "distort",
+const char* const kEngineNames[kZelEngineCount] = {"thru", "fuzz",  "saturate", "distort",
                                                    "clip", "warp", "degrade",  "ringmod"};
-const char* const kBandNames[kNumBands] = {"lo", "mid", "hi"};
+const char* const kBandNames[kZelBandCount] = {"lo", "mid", "hi"};
 struct KnobSet {
     const char* name;
-    float values[kNumEngineKnobs];
+    float values[kZelKnobsPerBand];
 };
 const KnobSet kKnobSets[] = {
     {"min", {0.0f, 0.0f, 0.0f}},
@@ -261,16 +261,16 @@ std::vector<RenderCase> engineCases()
 {
     std::vector<RenderCase> cases;
     for (int series = 0; series < 2; ++series)
-        for (int band = 0; band < kNumBands; ++band)
-            for (int type = 1; type < kNumEngineTypes; ++type)
+        for (int band = 0; band < kZelBandCount; ++band)
+            for (int type = 1; type < kZelEngineCount; ++type)
                 for (const KnobSet& knobs : kKnobSets) {
                     RenderCase c;
                     c.name = std::string(series ? "series-" : "multi-") + kBandNames[band] + "-" +
                              kEngineNames[type] + "-" + knobs.name;
                     c.program = series ? kSeriesInit : kMultiInit;
-                    c.settings.push_back({kBandEngineTypeParam[band], kEngineValues[type]});
-                    for (int k = 0; k < kNumEngineKnobs; ++k)
-                        c.settings.push_back({kBandFirstKnobParam[band] + k, knobs.values[k]});
+                    c.settings.push_back({bandParameter(band, zelParamRole::EngineType), kEngineValues[type]});
+                    for (int k = 0; k < kZelKnobsPerBand; ++k)
+                        c.settings.push_back({bandParameter(band, zelParamRole::Knob, k), knobs.values[k]});
                     cases.push_back(c);
                 }
     return cases;
@@ -280,10 +280,10 @@ std::vector<RenderCase> engineCases()
 std::vector<Setting> heavySettings(int type, bool series)
 {
     std::vector<Setting> s;
-    for (int band = 0; band < kNumBands; ++band) {
-        s.push_back({kBandEngineTypeParam[band], kEngineValues[type]});
-        for (int k = 0; k < kNumEngineKnobs; ++k)
-            s.push_back({kBandFirstKnobParam[band] + k, 0.7f});
+    for (int band = 0; band < kZelBandCount; ++band) {
+        s.push_back({bandParameter(band, zelParamRole::EngineType), kEngineValues[type]});
+        for (int k = 0; k < kZelKnobsPerBand; ++k)
+            s.push_back({bandParameter(band, zelParamRole::Knob, k), 0.7f});
     }
     s.push_back({kParamMode, series ? 1.0f : 0.0f});
     s.push_back({kParamFilterFrequency, 0.6f});
@@ -317,7 +317,7 @@ std::vector<RenderCase> otherCases()
             c.rate = rate;
             add(c);
         }
-    for (int type = 1; type < kNumEngineTypes; ++type)
+    for (int type = 1; type < kZelEngineCount; ++type)
         for (int series = 0; series < 2; ++series) {
             RenderCase c;
             c.name = std::string("heavy-") + (series ? "series-" : "multi-") + kEngineNames[type];

@@ -49,7 +49,7 @@ const char* const kExpectedNames[kNumPrograms] = {
 
 struct PinnedRow {
     int program;
-    float values[kNumProgramValues];
+    float values[kZelParameterCount];
 };
 
 const PinnedRow kPinnedRows[] = {
@@ -110,7 +110,7 @@ TEST(FactoryBank, PinnedRowsHoldTheirExactValues)
 {
     for (const PinnedRow& row : kPinnedRows) {
         SCOPED_TRACE(kPresetData[row.program].name);
-        for (int p = 0; p < kNumProgramValues; ++p)
+        for (int p = 0; p < kZelParameterCount; ++p)
             EXPECT_EQ(kPresetData[row.program].values[p], row.values[p]) << "parameter " << p;
     }
 }
@@ -119,7 +119,7 @@ TEST(FactoryBank, SeriesInitDiffersFromMultiInitOnlyInMode)
 {
     const TressmorProgram& multi = kPresetData[0];
     const TressmorProgram& series = kPresetData[24];
-    for (int p = 0; p < kNumProgramValues; ++p) {
+    for (int p = 0; p < kZelParameterCount; ++p) {
         if (p == kMode)
             continue;
         EXPECT_EQ(series.values[p], multi.values[p]) << "parameter " << p;
@@ -131,7 +131,7 @@ TEST(FactoryBank, SeriesInitDiffersFromMultiInitOnlyInMode)
 TEST(FactoryBank, EveryValueIsAHostValue)
 {
     for (int i = 0; i < kNumPrograms; ++i)
-        for (int p = 0; p < kNumProgramValues; ++p) {
+        for (int p = 0; p < kZelParameterCount; ++p) {
             const float v = kPresetData[i].values[p];
             EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << kPresetData[i].name << " parameter " << p << " = " << v;
         }
