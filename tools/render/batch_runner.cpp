@@ -98,6 +98,12 @@ std::string clockText(double seconds)
     return text;
 }
 
+// A reason that does not name the input gets the input in front.
+std::string failureText(const BatchItem& item, const std::string& reason)
+{
+    return reason.find(item.input) != std::string::npos ? reason : item.input + ": " + reason;
+}
+
 // Everything the batch prints goes through here, one line at a time, with the
 // progress line taken down and drawn again around it.
 class BatchConsole {
@@ -114,7 +120,7 @@ public:
         if (ok)
             fprintf(out.lines, "%s\n", text.c_str());
         else
-            fprintf(out.problems, "tressmor-render: %s: %s\n", item.input.c_str(), text.c_str());
+            fprintf(out.problems, "tressmor-render: %s\n", failureText(item, text).c_str());
         fflush(ok ? out.lines : out.problems);
         ++filesDone;
         audioDone += item.seconds;

@@ -44,3 +44,5 @@ bool decodeBankFile(const PresetBytes& bytes, const PresetIdentity& identity, Pr
 std::string uniqueIdText(int32_t id);
 
 bool readPresetBytes(const std::string& path, PresetBytes& bytes, std::string& error);
+// Written beside `path` under a temporary name and renamed over it when complete.
+bool writePresetBytes(const std::string& path, const PresetBytes& bytes, std::string& error);
