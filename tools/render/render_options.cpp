@@ -8,7 +8,11 @@ namespace {
 
 constexpr const char* kDescription =
     "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
-    "as a host does, and writes the result in the input's format.";
+    "as a host does, and writes the result in the input's format.\n"
+    "  tressmor-render IN OUT [options]\n"
+    "  tressmor-render IN... --out-dir DIR [--recursive] [--jobs N] [options]\n"
+    "With --oversample the plug-in runs at a multiple of the file's rate: frequencies in Hz stay\n"
+    "where they are, but Tressmor's \"Degrade\" engine works in samples, so its character changes.";
 
 void describe(CLI::App& app, RenderOptions& options)
 {
