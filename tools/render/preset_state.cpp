@@ -36,6 +36,14 @@ PresetIdentity presetIdentity(PluginRack& rack)
     return {effect->uniqueID, effect->version, effect->numParams, effect->numPrograms};
 }
 
+bool takesParameterPresets(PluginRack& rack, const std::string& option, std::string& error)
+{
+    if ((rack.leadPlugin().effect()->flags & effFlagsProgramChunks) == 0)
+        return true;
+    error = option + ": " + rack.pluginName() + " keeps its state in chunks, which this tool does not read or write";
+    return false;
+}
+
 PresetProgram currentProgramState(PluginRack& rack)
 {
     VstPlugin& lead = rack.leadPlugin();
@@ -86,7 +94,7 @@ void applyBankState(PluginRack& rack, const PresetBank& bank)
 bool loadProgramFile(PluginRack& rack, const std::string& path, std::string& error)
 {
     PresetBytes bytes;
-    if (!readPresetBytes(path, bytes, error))
+    if (!takesParameterPresets(rack, "--preset", error) || !readPresetBytes(path, bytes, error))
         return false;
     PresetProgram program;
     std::string reason;
@@ -101,7 +109,7 @@ bool loadProgramFile(PluginRack& rack, const std::string& path, std::string& err
 bool loadBankFile(PluginRack& rack, const std::string& path, std::string& error)
 {
     PresetBytes bytes;
-    if (!readPresetBytes(path, bytes, error))
+    if (!takesParameterPresets(rack, "--bank", error) || !readPresetBytes(path, bytes, error))
         return false;
     PresetBank bank;
     std::string reason;

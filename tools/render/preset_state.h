@@ -10,6 +10,11 @@
 
 PresetIdentity presetIdentity(PluginRack& rack);
 
+// False, with a message for `option`, for a plug-in that keeps its state in an
+// opaque chunk: its files are "FPCh"/"FBCh", and its parameters alone would
+// not hold all of it.
+bool takesParameterPresets(PluginRack& rack, const std::string& option, std::string& error);
+
 // The current program: its stored name and the values as they are now.
 PresetProgram currentProgramState(PluginRack& rack);
 // Every program, the current one recorded; the plug-in ends on the program it was on.

@@ -201,6 +201,8 @@ std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channe
 bool saveState(PluginRack& rack, const RenderOptions& options, std::string& error)
 {
     PresetIdentity identity = presetIdentity(rack);
+    if (!takesParameterPresets(rack, options.savePreset.empty() ? "--save-bank" : "--save-preset", error))
+        return false;
     if (!options.savePreset.empty() &&
         !writePresetBytes(options.savePreset, encodeProgramFile(identity, currentProgramState(rack)), error))
         return false;
