@@ -91,8 +91,10 @@ TEST_F(BatchPlanning, AnOutputFolderInsideTheTreeIsNotTakenAsInput)
 // A stand-in for the render: writes its output, fails or crashes as its input's name says.
 bool fakeRender(const BatchItem& item, std::string& summary, std::string& error)
 {
-    if (item.input.find("crash") != std::string::npos)
+    if (item.input.find("crash") != std::string::npos) {
+        signal(SIGSEGV, SIG_DFL);  // past a sanitizer's handler, which would turn it into an exit
         raise(SIGSEGV);
+    }
     if (item.input.find("bad") != std::string::npos) {
         error = "cannot read it";
         return false;
