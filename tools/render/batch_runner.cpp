@@ -132,6 +132,8 @@ public:
         fprintf(out.problems, "tressmor-render: %s\n", text.c_str());
     }
 
+    void begin() { drawProgress(); }
+
     void close()
     {
         clearProgress();
@@ -353,6 +355,7 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
         console.note(message);
     for (const std::string& message : plan.skipped)
         console.note(message);
+    console.begin();
 
     const size_t slots = static_cast<size_t>(std::max(1, jobs));
     std::vector<RunningJob> running;
