@@ -1,6 +1,6 @@
 // tressmor-render IN... --out-dir DIR as a user runs it: good files rendered
 // beside a bad one, folders mirrored, outputs kept or replaced, and the same
-// bytes whether files run one by one or four at once.
+// samples whether files run one by one or four at once.
 #include "render_tool_fixture.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST_F(RenderBatch, AnUnreadableFileIsReportedAndTheOthersAreRendered)
     EXPECT_EQ(a.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 }
 
-TEST_F(RenderBatch, FourJobsGiveTheBytesOfFilesRenderedOneByOneConcurrently)
+TEST_F(RenderBatch, FourJobsGiveTheSamplesOfFilesRenderedOneByOneConcurrently)
 {
     makeInputs();
     const std::vector<std::string> state = {"--program", "Series - Zentrox", "--set", "FiltResn=0.5"};
@@ -73,7 +73,7 @@ TEST_F(RenderBatch, FourJobsGiveTheBytesOfFilesRenderedOneByOneConcurrently)
         alone.insert(alone.end(), state.begin(), state.end());
         ToolRun single = tool(alone);
         ASSERT_EQ(single.exitCode, 0) << single.err;
-        EXPECT_TRUE(sameBytes(alone[1], at("out/" + name))) << name;
+        EXPECT_TRUE(sameSound(alone[1], at("out/" + name))) << name;
     }
 }
 

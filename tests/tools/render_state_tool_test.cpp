@@ -31,7 +31,7 @@ TEST_F(RenderState, APresetSavedAndLoadedIntoAnotherProgramRendersTheSame)
     ToolRun loaded = tool({at("in.wav"), at("loaded.wav"), "--program", "Multi Init", "--preset", at("p.fxp")});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_NE(loaded.out.find("\"Warp Factor\""), std::string::npos) << loaded.out;
-    EXPECT_TRUE(sameBytes(at("edited.wav"), at("loaded.wav")));
+    EXPECT_TRUE(sameSound(at("edited.wav"), at("loaded.wav")));
 }
 
 TEST_F(RenderState, ABankOfEveryProgramRoundTripsByteForByte)
@@ -45,7 +45,7 @@ TEST_F(RenderState, ABankOfEveryProgramRoundTripsByteForByte)
     // The bank remembers the edited program as current; --program chooses another in it.
     ASSERT_EQ(tool(with({at("in.wav"), at("edited.wav")}, edits)).exitCode, 0);
     ASSERT_EQ(tool({at("in.wav"), at("banked.wav"), "--bank", at("one.fxb")}).exitCode, 0);
-    EXPECT_TRUE(sameBytes(at("edited.wav"), at("banked.wav")));
+    EXPECT_TRUE(sameSound(at("edited.wav"), at("banked.wav")));
     ToolRun other = tool({"--bank", at("one.fxb"), "--program", "Multi Init", "--list-params"});
     EXPECT_NE(other.out.find("Thru"), std::string::npos) << other.out;
 }
@@ -107,7 +107,7 @@ TEST_F(RenderState, SettingsRoundTripThroughAsSettings)
     ASSERT_EQ(tool(with({at("in.wav"), at("edited.wav")}, edits)).exitCode, 0);
     ToolRun applied = tool({at("in.wav"), at("settled.wav"), "--program", "Multi Init", "--settings", at("state.txt")});
     ASSERT_EQ(applied.exitCode, 0) << applied.err;
-    EXPECT_TRUE(sameBytes(at("edited.wav"), at("settled.wav")));
+    EXPECT_TRUE(sameSound(at("edited.wav"), at("settled.wav")));
 
     std::ofstream(at("bad.txt")) << "# comment\nLo XOver=550 Hz\nnot an assignment\n";
     ToolRun refused = tool({at("in.wav"), at("no.wav"), "--settings", at("bad.txt")});

@@ -24,5 +24,18 @@ protected:
         std::string first = fileText(a);
         return !first.empty() && first == fileText(b);
     }
+    // The same format and the same samples to the bit. (Not the same bytes:
+    // libsndfile stamps float WAV files with the time they were written.)
+    ::testing::AssertionResult sameSound(const std::string& a, const std::string& b) const
+    {
+        SoundFile first, second;
+        if (!readSound(a, first) || !readSound(b, second))
+            return ::testing::AssertionFailure() << "cannot read " << a << " or " << b;
+        if (first.info.format != second.info.format || first.info.samplerate != second.info.samplerate)
+            return ::testing::AssertionFailure() << a << " and " << b << " differ in format";
+        if (first.channels != second.channels)
+            return ::testing::AssertionFailure() << a << " and " << b << " differ in their samples";
+        return ::testing::AssertionSuccess();
+    }
     ScratchFolder folder;
 };
