@@ -48,6 +48,7 @@ public:
                                                     std::string& error);
     long long read(float* interleaved, long long frames) override;
     long long totalFrames() const override { return file.totalFrames() * factor; }
+    std::string failure() const override { return file.failure(); }
     // The input as read from the file, before upsampling.
     const SignalLevels& levels() const { return fileLevels; }
 

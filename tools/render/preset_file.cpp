@@ -1,13 +1,13 @@
 #include "preset_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "output_target.h"
 
 namespace {
 
@@ -347,33 +347,19 @@ bool readPresetBytes(const std::string& path, PresetBytes& bytes, std::string& e
 
 bool writePresetBytes(const std::string& path, const PresetBytes& bytes, std::string& error)
 {
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + strerror(errno);
+    OutputTarget target;
+    if (!target.open(path, error))
         return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        ssize_t n = write(target.descriptor(), bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
+        if (n <= 0) {
+            error = "cannot write " + path + ": " + strerror(errno);
+            return false;
+        }
         written += static_cast<size_t>(n);
     }
-    bool complete = written == bytes.size() && fsync(fd) == 0;
-    complete = close(fd) == 0 && complete;
-    if (!complete || rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return target.commit(error);
 }

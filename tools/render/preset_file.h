@@ -44,5 +44,5 @@ bool decodeBankFile(const PresetBytes& bytes, const PresetIdentity& identity, Pr
 std::string uniqueIdText(int32_t id);
 
 bool readPresetBytes(const std::string& path, PresetBytes& bytes, std::string& error);
-// Written beside `path` under a temporary name and renamed over it when complete.
+// Written by the tool's output rules (a temporary put in place when complete; "-" is standard output).
 bool writePresetBytes(const std::string& path, const PresetBytes& bytes, std::string& error);

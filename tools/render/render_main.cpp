@@ -16,13 +16,16 @@
 #include "batch_runner.h"
 #include "bench_run.h"
 #include "demo_loop.h"
+#include "midi_map.h"
 #include "name_match.h"
+#include "output_target.h"
 #include "oversampler.h"
 #include "plugin_rack.h"
 #include "preset_state.h"
 #include "render_options.h"
 #include "renderer.h"
 #include "settings_file.h"
+#include "typed_value.h"
 
 namespace {
 
@@ -36,11 +39,14 @@ int fail(const std::string& message, int code = kExitFailed)
     return code;
 }
 
+void warn(const std::string& message) { fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str()); }
+
 void removePendingOutput(int signalNumber)
 {
     const char* pending = pendingTemporaryFile();
     if (pending[0] != '\0')
         unlink(pending);
+    removePrivateMidiMapNow();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -142,6 +148,8 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
         error = "--rate sets the rate of the demo loop, which this command does not use";
     else if (!o.midiCues.empty() && (listing || o.bench))
         error = "--midi-cc works with renders only";
+    else if (o.tailSeconds > 0.0 && (listing || o.bench))
+        error = "--tail works with renders only";
     if (!error.empty())
         return false;
     mode = listing ? Mode::kList : demo ? Mode::kDemo : o.bench ? Mode::kBench : Mode::kRender;
@@ -221,8 +229,8 @@ std::string levelText(double db)
     return text;
 }
 
-std::string summaryText(const std::string& out, PluginRack& rack, const RenderResult& result, int channels, float rate,
-                        int oversample)
+std::string summaryText(const std::string& out, PluginRack& rack, const RenderResult& result,
+                        const AudioFileWriter& writer, int channels, float rate, int oversample)
 {
     double seconds = static_cast<double>(result.frames) / rate;
     std::string program = rack.programName();
@@ -231,10 +239,11 @@ std::string summaryText(const std::string& out, PluginRack& rack, const RenderRe
         through += " oversampled " + std::to_string(oversample) + "x";
     char text[1024];
     snprintf(text, sizeof(text),
-             "%s: %.2f s of %s at %.0f Hz through %s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
-             out.c_str(), seconds, channels == 1 ? "mono" : "stereo", rate, through.c_str(),
-             levelText(result.in.peakDb()).c_str(), levelText(result.in.rmsDb()).c_str(),
-             levelText(result.out.peakDb()).c_str(), levelText(result.out.rmsDb()).c_str());
+             "%s: %.2f s of %s at %s Hz through %s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
+             out == "-" ? "standard output" : out.c_str(), seconds, channels == 1 ? "mono" : "stereo",
+             humanNumber(rate).c_str(), through.c_str(), levelText(result.in.peakDb()).c_str(),
+             levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
+             levelText(result.out.rmsDb()).c_str());
     std::string summary = text;
     if (result.wallSeconds > 0.0) {
         snprintf(text, sizeof(text), "%.1fx real time", seconds / result.wallSeconds);
@@ -242,7 +251,27 @@ std::string summaryText(const std::string& out, PluginRack& rack, const RenderRe
     } else {
         summary += "no time measured";
     }
+    if (writer.clippedSamples() > 0)
+        summary += "; " + std::to_string(writer.clippedSamples()) +
+                   (writer.clippedSamples() == 1 ? " sample" : " samples") + " clipped at full scale (--float keeps them)";
     return summary;
+}
+
+// Controllers of --midi-cc that no parameter answers to: said, and sent all the same.
+void warnUnboundControllers(PluginRack& rack, const std::vector<MidiCue>& cues, const RenderOptions& options)
+{
+    std::vector<int> asked;
+    for (const MidiCue& cue : cues) {
+        if (std::find(asked.begin(), asked.end(), cue.controller) != asked.end())
+            continue;
+        asked.push_back(cue.controller);
+        if (rack.controllerMovesParameters(cue.controller))
+            continue;
+        std::string map = options.midiMap.empty() ? perUserMidiMapPath() : options.midiMap;
+        bool tressmor = rack.pluginName() == "Tressmor";  // only its map file is known here
+        warn("controller " + std::to_string(cue.controller) + " is bound to no parameter of " + rack.pluginName() +
+             (tressmor ? " (MIDI map " + map + ")" : "") + "; its messages change nothing");
+    }
 }
 
 class WriterSink : public FrameSink {
@@ -259,6 +288,7 @@ public:
     explicit ReaderSource(AudioFileReader& reader) : file(reader) {}
     long long read(float* interleaved, long long frames) override { return file.read(interleaved, frames); }
     long long totalFrames() const override { return file.frames(); }
+    std::string failure() const override { return file.failure(); }
 
 private:
     AudioFileReader& file;
@@ -267,8 +297,10 @@ private:
 // Everything that can be wrong is checked before the temporary output exists.
 // Oversampled, the plug-in runs at the multiple rate between an upsampling
 // source and a downsampling sink, and the render loop sees only those.
-bool renderStream(const RenderOptions& options, FrameSource& source, const AudioFormat& format, const std::string& out,
-                  bool progress, std::string& summary, std::string& error)
+// `alone`: the one render of this run, which draws its progress and warns;
+// in a batch the batch does both.
+bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFormat& format, const std::string& out,
+                  bool alone, std::string& summary, std::string& error)
 {
     if (isDirectory(out)) {
         error = out + " is a directory";
@@ -282,9 +314,12 @@ bool renderStream(const RenderOptions& options, FrameSource& source, const Audio
     auto rack = prepareRack(options, format.channels, rate * static_cast<float>(factor), options.blockSize * factor, error);
     if (!rack)
         return false;
+    if (alone)
+        warnUnboundControllers(*rack, cues, options);
     auto writer = AudioFileWriter::create(out, format, error);
     if (!writer)
         return false;
+    TailedSource source(file, format.channels, std::llround(options.tailSeconds * format.sampleRate));
     WriterSink fileSink(*writer);
     FrameSource* from = &source;
     FrameSink* to = &fileSink;
@@ -303,7 +338,7 @@ bool renderStream(const RenderOptions& options, FrameSource& source, const Audio
     setup.blockSize = options.blockSize * factor;
     setup.sampleRate = rate * static_cast<float>(factor);
     setup.cues = cues;
-    setup.showProgress = progress;
+    setup.showProgress = alone;
     rack->start();
     RenderResult result;
     if (!render(*rack, *from, *to, setup, result, error))
@@ -319,17 +354,20 @@ bool renderStream(const RenderOptions& options, FrameSource& source, const Audio
         result.in = up->levels();
         result.out = down->levels();
     }
-    summary = summaryText(out, *rack, result, format.channels, rate, factor);
+    summary = summaryText(out, *rack, result, *writer, format.channels, rate, factor);
     return true;
 }
 
 int renderToFile(const RenderOptions& options, FrameSource& source, const AudioFormat& format,
                  const std::string& out)
 {
+    if (out == "-" && isatty(STDOUT_FILENO))
+        return fail("standard output is a terminal; redirect it to a file or a pipe to write OUT -", kExitUsage);
     std::string summary, error;
     if (!renderStream(options, source, format, out, true, summary, error))
         return fail(error);
-    printf("%s\n", summary.c_str());
+    // Standard output carries the file itself when OUT is "-".
+    fprintf(out == "-" ? stderr : stdout, "%s\n", summary.c_str());
     return 0;
 }
 
@@ -339,7 +377,8 @@ int renderFile(const RenderOptions& options)
     auto reader = AudioFileReader::open(options.input, error);
     if (!reader)
         return fail(error);
-    if (options.input == options.output || sameFile(options.input, options.output))
+    bool streams = options.input == "-" || options.output == "-";
+    if (!streams && (options.input == options.output || sameFile(options.input, options.output)))
         return fail("OUT is the input file " + options.input + "; choose another name");
     ReaderSource source(*reader);
     return renderToFile(options, source, outputFormat(reader->format(), options.asFloat), options.output);
@@ -379,7 +418,11 @@ bool readWhole(const std::string& path, std::vector<std::vector<float>>& planar,
     std::vector<float> chunk(4096 * static_cast<size_t>(channels));
     for (;;) {
         long long got = reader->read(chunk.data(), 4096);
-        if (got <= 0)
+        if (got < 0) {
+            error = reader->failure();
+            return false;
+        }
+        if (got == 0)
             break;
         for (long long i = 0; i < got; ++i)
             for (int c = 0; c < channels; ++c)
@@ -490,6 +533,10 @@ int run(RenderOptions& options)
     std::string error;
     if (!chooseMode(options, mode, error))
         return fail(error, kExitUsage);
+    // Made before any instance exists, since each reads its map file when it is made.
+    PrivateMidiMap privateMap;
+    if (!options.midiMap.empty() && !privateMap.install(options.midiMap, error))
+        return fail(error);
     if (!resolvePlugin(options, error))
         return fail(error);
     std::vector<MidiCue> cues;

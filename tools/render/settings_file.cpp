@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "name_match.h"
+#include "parameter_display.h"
+#include "typed_setting.h"
 
 namespace {
 
@@ -107,15 +109,13 @@ std::string settingsText(PluginRack& rack)
     for (size_t i = 0; i < names.size(); ++i) {
         VstInt32 index = static_cast<VstInt32>(i);
         float value = lead.getParameter(index);
-        std::string shown = trimmed(lead.parameterDisplay(index));
-        std::string unit = trimmed(lead.parameterLabel(index));
-        std::string typed = unit.empty() ? shown : shown + " " + unit;
+        std::string typed = shownWithUnit(lead, index);
         std::string name = settingName(names, i);
         // The typed form is kept only when reading it back lands on the same value.
+        float readBack = 0.0f;
         std::string ignored;
-        bool exact = !typed.empty() && rack.applySetting(name + "=" + typed, ignored) &&
-                     lead.getParameter(index) == value;
-        rack.applySetting(name + "=" + hostValueText(value), ignored);
+        bool exact = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored) &&
+                     readBack == value;
         if (exact)
             text += name + "=" + typed + "\n";
         else
