@@ -106,6 +106,8 @@ bool checkBatchAndSaving(const RenderOptions& o, bool listing, bool demo, int fi
         error = "--out-dir renders files; it does not go with --demo, --bench or the --list options";
     else if (batch && o.inputs.empty())
         error = "--out-dir DIR needs at least one IN";
+    else if (batch && (o.demoRateGiven || !o.against.empty()))
+        error = "--rate and --against do not go with --out-dir";
     else if (!batch && (o.recursive || o.overwrite || o.jobs > 0))
         error = "--recursive, --overwrite and --jobs work with --out-dir DIR";
     else if (o.asSettings && !o.listParams)
@@ -542,10 +544,13 @@ int run(RenderOptions& options)
     std::vector<MidiCue> cues;
     if (!parseCues(options.midiCues, 1.0f, cues, error))
         return fail(error, kExitUsage);
+    // A batch checks its state once, here, rather than in every file's job.
     if (mode == Mode::kBatch || mode == Mode::kSaveOnly || savesState(options)) {
         auto rack = prepareRack(options, 1, kListingRate, error);
         if (!rack || !saveState(*rack, options, error))
             return fail(error);
+        if (mode == Mode::kBatch)
+            warnUnboundControllers(*rack, cues, options);
     }
     switch (mode) {
     case Mode::kSaveOnly:
