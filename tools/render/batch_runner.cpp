@@ -1,6 +1,7 @@
 #include "batch_runner.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,6 +333,10 @@ std::string totalLine(const BatchTotals& totals)
 
 int availableCores()
 {
+    // The CPUs this process may run on (taskset and cgroups narrow them), else all that are online.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
     unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
