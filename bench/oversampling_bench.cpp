@@ -62,15 +62,11 @@ std::vector<float> renderOnce(const std::string& program, int factor, const std:
     setup.blockSize = 512 * factor;
     setup.sampleRate = kRate * factor;
     RenderResult result;
+    RenderStages stages;
     rack->start();
-    if (factor == 1) {
-        render(*rack, memory, collected, setup, result, error);
-        return collected.left;
-    }
-    auto up = UpsamplingSource::create(memory, 2, kRate, factor, error);
-    auto down = DownsamplingSink::create(collected, 2, kRate, factor, error);
-    if (up && down && render(*rack, *up, *down, setup, result, error))
-        down->finish();
+    if (!stages.open(memory, collected, 2, kRate, factor, error) ||
+        !render(*rack, stages.source(), stages.sink(), setup, result, error) || !stages.finish(result, error))
+        return {};
     return collected.left;
 }
 

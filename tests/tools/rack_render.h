@@ -44,15 +44,10 @@ inline RackPlanar renderThrough(PluginRack& rack, const RackPlanar& input, float
     setup.sampleRate = rate * static_cast<float>(factor);
     RenderResult result;
     std::string error;
+    RenderStages stages;
     rack.start();
-    if (factor == 1) {
-        if (!render(rack, memory, collected, setup, result, error))
-            return {};
-        return collected.planar;
-    }
-    auto up = UpsamplingSource::create(memory, channels, rate, factor, error);
-    auto down = DownsamplingSink::create(collected, channels, rate, factor, error);
-    if (!up || !down || !render(rack, *up, *down, setup, result, error) || !down->finish())
+    if (!stages.open(memory, collected, channels, rate, factor, error) ||
+        !render(rack, stages.source(), stages.sink(), setup, result, error) || !stages.finish(result, error))
         return {};
     return collected.planar;
 }

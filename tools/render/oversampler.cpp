@@ -132,3 +132,31 @@ bool DownsamplingSink::finish()
     resampler->flush(ready);
     return pass();
 }
+
+// ---------------------------------------------------------------- both, for the render loop
+
+bool RenderStages::open(FrameSource& file, FrameSink& out, int channels, double rate, int multiple, std::string& error)
+{
+    fileSource = &file;
+    fileSink = &out;
+    factor = multiple;
+    if (factor == 1)
+        return true;
+    up = UpsamplingSource::create(file, channels, rate, factor, error);
+    down = DownsamplingSink::create(out, channels, rate, factor, error);
+    return up && down;
+}
+
+bool RenderStages::finish(RenderResult& result, std::string& error)
+{
+    if (!down)
+        return true;
+    if (!down->finish()) {
+        error = "writing the output failed";
+        return false;
+    }
+    result.frames /= factor;
+    result.in = up->levels();
+    result.out = down->levels();
+    return true;
+}

@@ -85,3 +85,22 @@ private:
     std::vector<float> ready;
     SignalLevels fileLevels;
 };
+
+// The render loop's source and sink: the file's own, or, at a factor above
+// one, the oversampler's around them.
+class RenderStages {
+public:
+    bool open(FrameSource& file, FrameSink& out, int channels, double rate, int factor, std::string& error);
+    FrameSource& source() { return up ? *up : *fileSource; }
+    FrameSink& sink() { return down ? *down : *fileSink; }
+    // After the loop: the frames the filters still hold, and the result told
+    // at the file's rate with the file's levels.
+    bool finish(RenderResult& result, std::string& error);
+
+private:
+    FrameSource* fileSource = nullptr;
+    FrameSink* fileSink = nullptr;
+    int factor = 1;
+    std::unique_ptr<UpsamplingSource> up;
+    std::unique_ptr<DownsamplingSink> down;
+};

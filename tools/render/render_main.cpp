@@ -323,18 +323,9 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
         return false;
     TailedSource source(file, format.channels, std::llround(options.tailSeconds * format.sampleRate));
     WriterSink fileSink(*writer);
-    FrameSource* from = &source;
-    FrameSink* to = &fileSink;
-    std::unique_ptr<UpsamplingSource> up;
-    std::unique_ptr<DownsamplingSink> down;
-    if (factor > 1) {
-        up = UpsamplingSource::create(source, format.channels, rate, factor, error);
-        down = DownsamplingSink::create(fileSink, format.channels, rate, factor, error);
-        if (!up || !down)
-            return false;
-        from = up.get();
-        to = down.get();
-    }
+    RenderStages stages;
+    if (!stages.open(source, fileSink, format.channels, rate, factor, error))
+        return false;
     RenderSetup setup;
     setup.channels = format.channels;
     setup.blockSize = options.blockSize * factor;
@@ -343,19 +334,9 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
     setup.showProgress = alone;
     rack->start();
     RenderResult result;
-    if (!render(*rack, *from, *to, setup, result, error))
+    if (!render(*rack, stages.source(), stages.sink(), setup, result, error) || !stages.finish(result, error) ||
+        !writer->commit(error))
         return false;
-    if (down && !down->finish()) {
-        error = "writing the output failed";
-        return false;
-    }
-    if (!writer->commit(error))
-        return false;
-    if (factor > 1) {
-        result.frames /= factor;
-        result.in = up->levels();
-        result.out = down->levels();
-    }
     summary = summaryText(out, *rack, result, *writer, format.channels, rate, factor);
     return true;
 }
