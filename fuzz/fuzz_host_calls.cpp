@@ -126,14 +126,17 @@ void makeSettingsFolder()
 }
 
 // Where the text opcodes write and how much room the VST interface promises them.
+// An opcode that answers whether it wrote (effGetProgramNameIndexed) must leave
+// the buffer as it was when it answers no.
 struct TextAnswer {
     VstInt32 opcode;
     size_t size;
+    bool answersWhetherWritten = false;
 };
 constexpr TextAnswer kTextAnswers[] = {
     {effGetProgramName, kVstMaxProgNameLen + 1},    {effGetParamLabel, kVstMaxParamStrLen + 1},
     {effGetParamDisplay, kVstMaxParamStrLen + 1},   {effGetParamName, kVstMaxParamStrLen + 1},
-    {effGetProgramNameIndexed, kVstMaxProgNameLen + 1}, {effGetEffectName, kVstMaxEffectNameLen + 1},
+    {effGetProgramNameIndexed, kVstMaxProgNameLen + 1, true}, {effGetEffectName, kVstMaxEffectNameLen + 1},
     {effGetVendorString, kVstMaxVendorStrLen + 1},  {effGetProductString, kVstMaxProductStrLen + 1},
 };
 constexpr VstInt32 kTextInputs[] = {effSetProgramName, effCanDo, effString2Parameter};
@@ -302,13 +305,21 @@ private:
         text(effGetParamDisplay, index, 0);
     }
 
-    // Asks for a text in a buffer of exactly the promised size; the answer must end inside it.
+    // Asks for a text in a buffer of exactly the promised size; the answer must
+    // end inside it, and a refusal must leave the buffer untouched.
     void text(VstInt32 opcode, VstInt32 index, VstIntPtr value)
     {
+        constexpr char kUnwritten = 0x7f;
         const TextAnswer* answer = textAnswer(opcode);
         std::unique_ptr<char[]> buffer(new char[answer->size]);
-        std::memset(buffer.get(), 0x7f, answer->size);
-        effect->dispatcher(effect, opcode, index, value, buffer.get(), 0.0f);
+        std::memset(buffer.get(), kUnwritten, answer->size);
+        const VstIntPtr written = effect->dispatcher(effect, opcode, index, value, buffer.get(), 0.0f);
+        if (answer->answersWhetherWritten && written == 0) {
+            for (size_t i = 0; i < answer->size; ++i)
+                if (buffer[i] != kUnwritten)
+                    fail("refused text answer wrote into the buffer", opcode);
+            return;
+        }
         if (std::memchr(buffer.get(), 0, answer->size) == nullptr)
             fail("text answer without terminator", opcode);
     }
