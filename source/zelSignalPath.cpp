@@ -42,6 +42,28 @@ inline void keepPeak(float& peak, float x)
         peak = magnitude;
 }
 
+// One frame of the three bands, every channel, out of the two crossover
+// splits: the Lo split gives the Lo band and the rest, which the Hi split
+// divides into Mid (its low output) and Hi (its high output).
+template <int kChannels>
+class BandSplit {
+    using Lanes = kxsp_crossover_lanes<kChannels>;
+
+public:
+    BandSplit(kxsp_crossover_lanes<kChannels>& loLanes, kxsp_crossover_lanes<kChannels>& hiLanes,
+              const float (&x)[kChannels])
+        : loRest(loLanes.split(Lanes::inputLanes(x))), midHi(hiLanes.split(Lanes::highAsInput(loRest)))
+    {
+    }
+    float lo(int c) const { return Lanes::lowOf(loRest, c); }
+    float mid(int c) const { return Lanes::lowOf(midHi, c); }
+    float hi(int c) const { return Lanes::highOf(midHi, c); }
+
+private:
+    kxsp_lanes4 loRest;
+    kxsp_lanes4 midHi;
+};
+
 }  // namespace
 
 // The nine smoothers, in declaration order.
@@ -284,11 +306,9 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
             float x[kChannels];
             for (int c = 0; c < kChannels; ++c)
                 x[c] = inputs[c][offset + i] * inputGain;
-            // The Lo split's high output is the rest, which the Hi split divides into Mid and Hi.
-            const kxsp_lanes4 loRest = loLanes.split(kxsp_crossover_lanes<kChannels>::inputLanes(x));
-            const kxsp_lanes4 midHi = hiLanes.split(kxsp_crossover_lanes<kChannels>::highAsInput(loRest));
+            const BandSplit<kChannels> bands(loLanes, hiLanes, x);
             for (int c = 0; c < kChannels; ++c) {
-                const float lo = loRest[c], mid = midHi[c], hi = midHi[kChannels + c];
+                const float lo = bands.lo(c), mid = bands.mid(c), hi = bands.hi(c);
                 if constexpr (kSeries) {
                     const float sum = lo * loGain + mid * midGain + hi * hiGain;
                     keepPeak(peak[kBandHi], sum);
