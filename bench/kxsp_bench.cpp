@@ -73,14 +73,15 @@ void runMono(benchmark::State& state, Input kind, Process process)
 void BM_BiquadLowPass(benchmark::State& state, Input kind)
 {
     kxsp_filter_rbj_low_pass f;
-    runMono(state, kind, [&](float x) { return f.process(x); });
+    // Called by its qualified name, as the crossover calls its sections.
+    runMono(state, kind, [&](float x) { return f.kxsp_filter_rbj::process(x); });
 }
 
 // The same step without the alternating offset: the slowdown it prevents.
 void BM_BiquadLowPassIgnoreDenormals(benchmark::State& state, Input kind)
 {
     kxsp_filter_rbj_low_pass f;
-    runMono(state, kind, [&](float x) { return f.processIgnoreDenormals(x); });
+    runMono(state, kind, [&](float x) { return f.kxsp_filter_rbj::processIgnoreDenormals(x); });
 }
 
 // ------------------------------------------------------------------ crossover

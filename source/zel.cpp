@@ -229,8 +229,8 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
         break;
     case kParamFilterResonance:
         resonance = value;
-        filter[0].setResonance(value * 10.5f);
-        filter[1].setResonance(value * 10.5f);
+        filter[0].setResonanceNormalized(value);
+        filter[1].setResonanceNormalized(value);
         break;
     case kParamInputLevel:
         inputSmoother.setInput(paramManager->getDSPValue(index));

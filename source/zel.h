@@ -4,10 +4,14 @@
 // the signal path, the 64 programs and the MIDI controller bindings.
 //
 // Threads: processReplacing (and usually processEvents) run on the host's
-// audio thread, everything else on its user-interface thread. Parameter
-// changes are word-sized stores (targets, knob values, engine pointers) that
-// the audio thread picks up at its next sample or control step; nothing on
-// the audio path takes a lock or allocates.
+// audio thread, everything else on its user-interface thread. setParameter,
+// from any thread, stores the host value (an atomic in the parameter set) and
+// sets the parameter's pending bit; the audio thread applies the DSP side of
+// every pending parameter (smoother targets, engine knobs, engine switches,
+// filter resonance) before each block and at each control step, so the DSP
+// state is written by the audio thread only. The control step publishes the
+// meters as atomics for the editor. Nothing on the audio path takes a lock or
+// allocates.
 #pragma once
 
 #include <array>

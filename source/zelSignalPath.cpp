@@ -111,7 +111,7 @@ void Tressmor::setSampleRate(float rate)
     AudioEffectX::setSampleRate(rate);
     bool ownObjectsChange = rate != loCrossover[0].getAudioSamplingRate();
     // The library rate is shared by every instance: another one may have moved it.
-    bool sharedRateChanges = rate != gAudioSamplingRate;
+    bool sharedRateChanges = rate != gAudioSamplingRate.load(std::memory_order_relaxed);
     if (!ownObjectsChange && !sharedRateChanges)
         return;
     mvr_set_attr(kMvrAttrSamplingRate, rate);
