@@ -34,6 +34,7 @@
 #include "hosttests_audio.h"
 #include "midi_temp_config_home.h"
 #include "plugin_fixture.h"
+#include "zelEditorLayout.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
 #include "gui_xvfb.h"
@@ -443,7 +444,7 @@ TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
     editortest::X11Client x11;
     if (!x11.available())
         GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(609, 334);
+    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     for (VstInt32 program : {0, 5, 17, 33, 48, 63}) {
         SCOPED_TRACE(testing::Message() << "program " << program);

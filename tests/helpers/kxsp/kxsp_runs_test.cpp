@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_noise.h"
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -24,10 +26,9 @@ constexpr float kRate = 44100.0f;
 std::vector<float> testSignal(int length, std::uint32_t seed)
 {
     std::vector<float> x(length);
-    std::uint32_t state = seed;
+    testsupport::LcgNoise noiseSource(seed);
     for (int n = 0; n < length; ++n) {
-        state = state * 1664525u + 1013904223u;
-        const float noise = static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+        const float noise = noiseSource.next();
         const float tone = std::sin(0.031f * n) + 0.5f * std::sin(0.47f * n);
         if (n < length / 3)
             x[n] = 0.8f * noise + 0.7f * tone;
