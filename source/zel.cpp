@@ -60,7 +60,8 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
     guiEditor = new zelEditor(this, this);
 
     controlCounter = 0;
-    loPeak = midPeak = hiPeak = 0.0f;
+    for (int band = 0; band < kZelBandCount; ++band)
+        bandState(band).peak = 0.0f;
     initPresets();
     setProgram(0);
 }
@@ -254,8 +255,7 @@ float Tressmor::bandGainTarget(int band)
 
 void Tressmor::updateBandGainTarget(int band)
 {
-    kxsp_smoother* smoothers[kZelBandCount] = {&loGainSmoother, &midGainSmoother, &hiGainSmoother};
-    smoothers[band]->setInput(bandGainTarget(band));
+    bandState(band).gainSmoother.setInput(bandGainTarget(band));
 }
 
 // ---------------------------------------------------------------- MIDI

@@ -125,6 +125,27 @@ private:
         std::atomic<float> gain{0.0f};
     };
     PublishedMeter publishedMeters[kZelBandCount];
+
+    // One band's state, gathered from the per-band fields above, so that the
+    // control step, the meters, suspend and the rate change loop over the
+    // bands in one order (0 Lo, 1 Mid, 2 Hi) instead of naming each.
+    struct BandState {
+        kxsp_smoother& gainSmoother;
+        float& gain;
+        float& peak;
+        mod_lag& meter;
+        PublishedMeter& published;
+        zelDistortEngine* (&engines)[kNumChannels];
+    };
+    BandState bandState(int band);
+    // The per-band fields of each band, in band order.
+    struct BandMembers {
+        kxsp_smoother Tressmor::*gainSmoother;
+        float Tressmor::*gain;
+        float Tressmor::*peak;
+        mod_lag Tressmor::*meter;
+    };
+    static const BandMembers kBandMembers[kZelBandCount];
     TressmorProgram programs[kNumPrograms];
     int numInputsConnected = 2;
     int numOutputsConnected = 2;
