@@ -24,7 +24,7 @@ void BM_MidiDispatchControlChange(benchmark::State& state)
     kx_midiLearn learn(kZelParameterCount, {[&](int, float v) { sink += v; }, nullptr, nullptr, [](kx_midiMap& m) {
                                 m = typicalMap();
                                 return 0;
-                            }});
+                            }, nullptr});
     learn.loadBindings();
     int8_t value = 0;
     for (auto _ : state) {

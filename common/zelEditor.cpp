@@ -13,6 +13,16 @@ namespace {
 
 constexpr int kKnobNameBufferSize = 32;
 
+// Mode is stepped: the effect runs the nearest choice, so a host value of 0.5
+// already runs "Series". Its button, which shows "on" only above 0.5, is given
+// that choice so that it shows what runs.
+float shownValue(long tag, float value)
+{
+    if (tag == kParamMode)
+        return value + 0.5f >= 1.0f ? 1.0f : 0.0f;
+    return value;
+}
+
 CRect toRect(const zelLayoutRect& r)
 {
     return CRect(r.left, r.top, r.right, r.bottom);
@@ -146,7 +156,8 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
         return;
     default: {
         auto* control = static_cast<CControl*>(view);
-        control->setValue(effect != nullptr ? effect->getParameter(static_cast<VstInt32>(entry.tag)) : 0.0f);
+        control->setValue(
+            shownValue(entry.tag, effect != nullptr ? effect->getParameter(static_cast<VstInt32>(entry.tag)) : 0.0f));
         target->addView(control);
         return;
     }
@@ -254,7 +265,7 @@ void zelEditor::applyParameter(int index, float value)
     if (target == nullptr)
         return;
     if (CControl* control = target->getControlFromID(index))
-        control->setValue(value);
+        control->setValue(shownValue(index, value));
     int band = bandOfParameter(index, zelParamRole::EngineType);
     if (band != kNoBand)
         updateKnobsForEngine(band);

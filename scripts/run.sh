@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTRESSMOR_TESTS=OFF -DTRESSMOR_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render
+cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot
 cmake --install build
 echo
 build/tools/host/vst-info "$HOME/.vst/Tressmor.so"

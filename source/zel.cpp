@@ -18,6 +18,14 @@ constexpr const char* kCapabilities[] = {
     "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in2out", "receiveVstMidiEvent",
 };
 
+
+// The parameters with two states, which hosts may show as switches.
+constexpr bool isSwitchParameter(int index)
+{
+    const zelParameterFacts* facts = parameterFacts(index);
+    return facts != nullptr && (facts->role == zelParamRole::BandSwitch || facts->role == zelParamRole::Mode);
+}
+
 }  // namespace
 
 const char* const kMIDIMapFilename = "Tressmor MIDI Assignments.txt";
@@ -34,7 +42,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
                                 },
                                 [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
                                 [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
-                            })
+                                [this] { midiMapWriter.request(); },
+                            }),
+      midiMapWriter([this] { midiLearn.savePendingChanges(); })
 {
     setNumInputs(2);
     setNumOutputs(2);
@@ -68,6 +78,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
 
 Tressmor::~Tressmor()
 {
+    // A learn completed on the audio thread and not yet written is written now.
+    midiMapWriter.stop();
+    midiLearn.savePendingChanges();
     // The editor reads the parameter set and the engines while it lives, so it
     // goes first rather than after this object, in the base class.
     setEditor(nullptr);
@@ -143,7 +156,10 @@ bool Tressmor::string2parameter(VstInt32 index, char* text)
     return true;
 }
 
-// Hosts that ask get the long name ("Hi X-over Freq") besides the short one.
+// Hosts that ask get the long name ("Hi X-over Freq") besides the short one,
+// and the two-state parameters are marked as switches so that generic
+// controls show toggles. No integer range is declared: hosts that read one
+// would send its integers instead of host values in 0..1.
 bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* properties)
 {
     if (index < 0 || index >= kZelParameterCount || properties == nullptr)
@@ -153,6 +169,8 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
     vst_strncpy(properties->label, name, kVstMaxLabelLen - 1);
     paramManager->getName(index, name, 8);
     vst_strncpy(properties->shortLabel, name, kVstMaxShortLabelLen - 1);
+    if (isSwitchParameter(index))
+        properties->flags |= kVstParameterIsSwitch;
     return true;
 }
 
@@ -282,6 +300,8 @@ void Tressmor::midiController(int8_t controller, int8_t value, int sampleOffset)
 }
 
 void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
+
+void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
 
 // ---------------------------------------------------------------- engine slots
 

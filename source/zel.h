@@ -33,6 +33,35 @@ constexpr int kNumChannels = kNumBandChannels;
 // Samples between two control steps.
 constexpr int kControlInterval = 32;
 
+// The output's DC filter, one per channel: a 3 Hz one-pole high-pass in
+// double precision, y = (x - x1) + r * y1. Engines that turn silence into an
+// offset (Fuzz maps 0 to a small constant) would otherwise give DC that the
+// gains after them amplify.
+struct TressmorDcFilter {
+    static constexpr double kCornerHz = 3.0;
+    // Below this y is taken as 0, so that long silence never reaches the
+    // double's denormal range.
+    static constexpr double kFlushBelow = 1e-15;
+
+    static double coefficientFor(double sampleRate) { return 1.0 - (2.0 * 3.141592653589793 * kCornerHz / sampleRate); }
+
+    float step(float in, double r)
+    {
+        const double x = in;
+        double y = (x - x1) + r * y1;
+        if (y < kFlushBelow && y > -kFlushBelow)
+            y = 0.0;
+        x1 = x;
+        y1 = y;
+        return static_cast<float>(y);
+    }
+    void clear() { x1 = y1 = 0.0; }
+    bool isStateFinite() const;
+
+    double x1 = 0.0;
+    double y1 = 0.0;
+};
+
 
 class Tressmor : public AudioEffectX, public zelEditorClient {
 public:
@@ -66,6 +95,10 @@ public:
     // MIDI learn: a learn click from the editor, and one control change.
     void handleSpecialClick(int index) override;
     void midiController(int8_t controller, int8_t value, int sampleOffset);
+    // Not on the audio thread: writes the map file now if a learn completed on
+    // the audio thread since the last write (the map writer does this by itself
+    // within kx_midiMapWriter::kPollInterval).
+    void savePendingMidiMap();
     void getMeterValues(float& hi, float& mid, float& lo) override;
 
     // Band engine slots.
@@ -110,6 +143,8 @@ private:
     zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
+    TressmorDcFilter dcFilter[kNumChannels];
+    double dcCoefficient = TressmorDcFilter::coefficientFor(44100.0);
     static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
     kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother,
         filterFreqSmoother, compressorSmoother, loXoverSmoother, hiXoverSmoother;
@@ -156,6 +191,8 @@ private:
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
+    // Writes the map file when the audio thread completed a learn.
+    kx_midiMapWriter midiMapWriter;
 
     // ---- audio path internals ----
     // One run of up to kControlInterval samples from offset, between two control steps.

@@ -66,6 +66,8 @@ private:
 
 }  // namespace
 
+bool TressmorDcFilter::isStateFinite() const { return std::isfinite(x1) && std::isfinite(y1); }
+
 // The nine smoothers, in declaration order.
 const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {
     &Tressmor::inputSmoother,      &Tressmor::outputSmoother,  &Tressmor::loGainSmoother,
@@ -141,6 +143,7 @@ void Tressmor::setSampleRate(float rate)
         filter[0].setAudioSamplingRate(rate);
         filter[1].setAudioSamplingRate(rate);
         compressor.setAudioSamplingRate(rate);
+        dcCoefficient = TressmorDcFilter::coefficientFor(rate);
         for (kxsp_smoother Tressmor::*member : kSmoothers)
             (this->*member).setAudioSamplingRate(rate);
     } else {
@@ -158,6 +161,8 @@ void Tressmor::suspend()
     filter[0].clear();
     filter[1].clear();
     compressor.clear();
+    for (TressmorDcFilter& dc : dcFilter)
+        dc.clear();
     setAllSmoothersToTargets();
     for (int band = 0; band < kZelBandCount; ++band)
         bandState(band).peak = 0.0f;
@@ -219,6 +224,8 @@ void Tressmor::recoverNonFiniteState(int channels)
             hiCrossover[channel].resetState();
         if (!filter[channel].isStateFinite())
             filter[channel].clear();
+        if (!dcFilter[channel].isStateFinite())
+            dcFilter[channel].clear();
     }
     if (!compressor.isStateFinite())
         compressor.clear();
@@ -368,7 +375,8 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
     for (int b = 0; b < kZelBandCount; ++b)
         bandState(b).peak = peak[b];
 
-    // The bands' sum, the resonant filter, the compressor and the output stage.
+    // The bands' sum, the resonant filter, the compressor and the output stage:
+    // output level, DC filter, clip.
     auto engineOutput = [&](int c, int i) {
         if constexpr (kSeries)
             return band[kBandLo][c][i];
@@ -382,12 +390,14 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
             const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{engineOutput(0, i), engineOutput(1, i)});
             float left, right;
             dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), left, right);
-            outputs[0][offset + i] = clipUnit(left * outputGain);
-            outputs[1][offset + i] = clipUnit(right * outputGain);
+            outputs[0][offset + i] = clipUnit(dcFilter[0].step(left * outputGain, dcCoefficient));
+            outputs[1][offset + i] = clipUnit(dcFilter[1].step(right * outputGain, dcCoefficient));
         }
     } else {
         kxsp_moog_mono_run filters(filter[0]);
-        for (int i = 0; i < n; ++i)
-            outputs[0][offset + i] = clipUnit(dynamics.processMono(filters.step(engineOutput(0, i))) * outputGain);
+        for (int i = 0; i < n; ++i) {
+            const float level = dynamics.processMono(filters.step(engineOutput(0, i))) * outputGain;
+            outputs[0][offset + i] = clipUnit(dcFilter[0].step(level, dcCoefficient));
+        }
     }
 }

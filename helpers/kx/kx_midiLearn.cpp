@@ -53,6 +53,13 @@ void kx_midiLearn::handleSpecialClick(int index)
     handlePending(true);
 }
 
+int kx_midiLearn::savePendingChanges()
+{
+    const int result = midiMap.saveChanges();
+    handlePending(true);
+    return result;
+}
+
 kx_midiLearn::Status kx_midiLearn::status()
 {
     kx_midiBindings::Access held = midiMap.access();
@@ -135,13 +142,14 @@ void kx_midiLearn::handlePending(bool onEditorThread)
         if (!held)
             return;
         const bool changed = applyPending(held);
-        if (onEditorThread) {
-            held.release();
-            if (changed)
-                midiMap.saveChanges();
-        } else {
-            midiMap.trySaveChanges(std::move(held));
-        }
+        held.release();
+        if (!changed)
+            continue;
+        // No file is written on the event thread: it only says the map changed.
+        if (onEditorThread)
+            midiMap.saveChanges();
+        else if (callbacks.mapChanged)
+            callbacks.mapChanged();
     }
 }
 
@@ -172,4 +180,39 @@ bool kx_midiLearn::popPending(Message& message)
 bool kx_midiLearn::hasPending() const
 {
     return pendingHead.load(std::memory_order_seq_cst) != pendingTail.load(std::memory_order_seq_cst);
+}
+
+// ---------------------------------------------------------------- map writer
+
+kx_midiMapWriter::kx_midiMapWriter(std::function<void()> write) : write(std::move(write))
+{
+    thread = std::thread([this] { run(); });
+}
+
+kx_midiMapWriter::~kx_midiMapWriter() { stop(); }
+
+void kx_midiMapWriter::stop()
+{
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    if (thread.joinable())
+        thread.join();
+}
+
+void kx_midiMapWriter::run()
+{
+    std::unique_lock<std::mutex> hold(mutex);
+    while (!stopping) {
+        wake.wait_for(hold, kPollInterval, [this] { return stopping; });
+        if (stopping)
+            break;
+        if (requested.exchange(false, std::memory_order_acq_rel) && write) {
+            hold.unlock();
+            write();
+            hold.lock();
+        }
+    }
 }

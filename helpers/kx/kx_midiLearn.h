@@ -16,17 +16,22 @@
 // the editor thread right after its click, or the event thread at its next message.
 // setParameter and highlightControl are therefore called with the guard held, on
 // either thread, one at a time: they must not block and must not call back into
-// this object. saveMap runs outside the guard, one save at a time, on the thread
-// that made the change (or on the editor thread, when the event thread found it
-// busy saving).
+// this object. saveMap runs outside the guard, one save at a time, and never on
+// the event thread: a change made there (a completed learn) is only recorded, and
+// mapChanged tells the owner, which has savePendingChanges called on a thread that
+// may wait (kx_midiMapWriter does that). A click saves on the editor thread.
 //
 // lastCtrl, the controller of the last message seen while armed, is one value for
 // the whole process, shared by every instance; it is reset only when a learn
 // completes.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "kx_midiBindings.h"
 
@@ -40,6 +45,9 @@ public:
         // Writes a copy of the map to the map file / fills the map from it.
         kx_midiBindings::Saver saveMap;
         kx_midiBindings::Loader loadMap;
+        // Event thread, after it changed the bindings: must neither wait nor
+        // allocate. The change is saved by the next savePendingChanges.
+        std::function<void()> mapChanged;
     };
 
     struct Status {
@@ -65,6 +73,11 @@ public:
 
     // Editor thread: a learn click on the control of parameter index.
     void handleSpecialClick(int index);
+
+    // Any thread but the event thread (waits for the guards): writes the newest
+    // map if the event thread changed it since the last save, then handles
+    // messages that arrived meanwhile. Answers the last save's result, or 0.
+    int savePendingChanges();
 
     // Editor thread (takes the guard).
     Status status();
@@ -102,4 +115,37 @@ private:
     Message pending[kPendingCapacity];
     std::atomic<unsigned> pendingHead{0};  // next to handle; changed under the guard
     std::atomic<unsigned> pendingTail{0};  // next free; changed by the event thread
+};
+
+// A thread that writes the map file for a real-time owner. The audio thread
+// asks with request(), a single atomic store: no system call, no lock. The
+// writer sleeps on a condition variable and looks at the request at least
+// every kPollInterval; only the owner's other threads (stop) notify it. A
+// semaphore post would wake it at once, but it is a system call on the audio
+// thread, and a saved file needs no hurry.
+class kx_midiMapWriter {
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{50};
+
+    // Starts the thread, which calls write() for each request.
+    explicit kx_midiMapWriter(std::function<void()> write);
+    ~kx_midiMapWriter();
+    kx_midiMapWriter(const kx_midiMapWriter&) = delete;
+    kx_midiMapWriter& operator=(const kx_midiMapWriter&) = delete;
+
+    // Audio thread: wait-free.
+    void request() { requested.store(true, std::memory_order_release); }
+    // Ends the thread after the write in progress, if any; a request that has
+    // not been served stays for the owner to write. Idempotent.
+    void stop();
+
+private:
+    void run();
+
+    std::function<void()> write;
+    std::atomic<bool> requested{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;  // under mutex
+    std::thread thread;
 };

@@ -91,11 +91,14 @@ CSelectorSwitch::CSelectorSwitch(const CSelectorSwitch& other)
 
 CSelectorSwitch::~CSelectorSwitch() = default;
 
+// The nearest choice, rounded in single precision as the effect rounds a
+// stepped parameter: stored values such as 0.142857 for 1/7 lie just below
+// their choice and must not fall to the one before it.
 long CSelectorSwitch::getPictureIndex() const
 {
     if (count < 2)
         return 0;
-    float picture = static_cast<float>(count - 1) * value;
+    float picture = std::floor(static_cast<float>(count - 1) * value + 0.5f);
     if (!(picture > 0.0f))
         return 0;
     return std::min(static_cast<long>(std::min(picture, 1.0e6f)), count - 1);

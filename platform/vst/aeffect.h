@@ -279,6 +279,12 @@ struct VstEvents {
     VstEvent* events[2];
 };
 
+// VstParameterProperties::flags. Only the switch flag is answered: an integer
+// range would make some hosts send integers instead of 0..1.
+enum VstParameterFlags : VstInt32 {
+    kVstParameterIsSwitch = 1 << 0,
+};
+
 // What a host may ask about one parameter beyond its name (effGetParameterProperties).
 struct VstParameterProperties {
     float stepFloat;

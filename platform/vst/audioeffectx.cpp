@@ -64,11 +64,15 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         return 1;
     }
     case effGetProgramNameIndexed: {
-        bool answered = false;
-        answerText(ptr, kVstMaxProgNameLen, [&](char* text) {
-            answered = isProgramIndex(index) && getProgramNameIndexed(static_cast<VstInt32>(value), index, text);
-        });
-        return answered ? 1 : 0;
+        // A refused index leaves the host's buffer exactly as it was.
+        if (!isProgramIndex(index) || ptr == nullptr)
+            return 0;
+        char text[kScratchTextSize] = {};
+        if (!getProgramNameIndexed(static_cast<VstInt32>(value), index, text))
+            return 0;
+        text[kScratchTextSize - 1] = 0;
+        vst_strncpy(static_cast<char*>(ptr), text, kVstMaxProgNameLen);
+        return 1;
     }
     case effGetEffectName:
     case effGetVendorString:

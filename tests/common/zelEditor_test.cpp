@@ -383,6 +383,25 @@ TEST_F(EditorTest, ButtonClickTogglesAndIsBracketed)
     EXPECT_EQ(effect->getParameter(kParamMode), 1.0f);
 }
 
+// The effect rounds Mode to the nearest choice: 0.5 runs "Series", and the
+// button shows it and toggles from it.
+TEST_F(EditorTest, ModeButtonShowsTheModeTheEffectRuns)
+{
+    openOffscreen();
+    struct Case {
+        float host;
+        float shown;
+    };
+    for (Case c : {Case{0.0f, 0.0f}, Case{0.49f, 0.0f}, Case{0.5f, 1.0f}, Case{0.7f, 1.0f}, Case{1.0f, 1.0f}}) {
+        editor->setParameter(kParamMode, c.host);
+        EXPECT_EQ(control(kParamMode)->getValue(), c.shown) << c.host;
+    }
+    editor->setParameter(kParamMode, 0.5f);
+    effect->clearHostEvents();
+    click(centreOf(kParamMode));
+    EXPECT_EQ(effect->getParameter(kParamMode), 0.0f);
+}
+
 TEST_F(EditorTest, TheInformationAreaShowsItsPictureAndTellsTheHostNothing)
 {
     openOffscreen();
@@ -584,8 +603,13 @@ TEST_F(EditorThreadsTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafe
     }
     midi.join();
     editor->idle();
-    for (int index = 0; index < kZelParameterCount; ++index)
-        EXPECT_FLOAT_EQ(control(index)->getValue(), effect->getParameter(index)) << index;
+    for (int index = 0; index < kZelParameterCount; ++index) {
+        // The Mode button shows the choice the effect runs.
+        float expected = effect->getParameter(index);
+        if (index == kParamMode)
+            expected = expected >= 0.5f ? 1.0f : 0.0f;
+        EXPECT_FLOAT_EQ(control(index)->getValue(), expected) << index;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin_fixture.h"
+#include "sentinel_text_buffer.h"
 
 using HostBoundary = PluginTest;
 
@@ -40,10 +41,11 @@ TEST_F(HostBoundary, OutOfRangeIndicesAreNeutral)
         plugin->dispatch(effSetProgram, 0, program);
         EXPECT_EQ(plugin->program(), 0);
     }
-    for (VstInt32 program : {-1, 64, 1000}) {
-        char text[64] = "untouched";
-        EXPECT_EQ(plugin->dispatch(effGetProgramNameIndexed, program, -1, text), 0);
-        EXPECT_STREQ(text, "");
+    // A refused program index leaves every byte of the host's buffer as it was.
+    for (VstInt32 program : {-1, 64, 65, 1000}) {
+        TextBuffer text;
+        EXPECT_EQ(plugin->dispatch(effGetProgramNameIndexed, program, -1, text.bytes), 0) << program;
+        EXPECT_EQ(text.written(), 0) << program;
     }
 }
 

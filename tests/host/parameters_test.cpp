@@ -1,5 +1,6 @@
 // The 26 parameters as a host sees them: names, labels, display texts, stored
 // values, and the indices that are not parameters.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -233,4 +234,33 @@ TEST(ParameterProperties, LongAndShortNamesStayInsideTheirFields)
     unsigned char untouched[sizeof(VstParameterProperties)] = {};
     EXPECT_EQ(plugin->dispatch(effGetParameterProperties, 26, 0, untouched), 0);
     EXPECT_EQ(plugin->dispatch(effGetParameterProperties, -1, 0, untouched), 0);
+}
+
+// Generic host controls: the band switches and Mode are switches, every other
+// parameter is continuous; no parameter declares an integer range or steps,
+// which would make a host send integers instead of values in 0..1.
+TEST(ParameterProperties, OnlyTheBandSwitchesAndModeAreSwitchesAndNoneHasAnIntegerRange)
+{
+    auto plugin = loadTressmor();
+    ASSERT_NE(plugin, nullptr);
+    const VstInt32 switches[] = {5, 6, 7, 8};
+    for (VstInt32 index = 0; index < 26; ++index) {
+        VstParameterProperties properties;
+        memset(&properties, 0x5A, sizeof properties);
+        ASSERT_EQ(plugin->dispatch(effGetParameterProperties, index, 0, &properties), 1) << index;
+        const bool isSwitch = std::find(std::begin(switches), std::end(switches), index) != std::end(switches);
+        EXPECT_EQ(properties.flags, isSwitch ? kVstParameterIsSwitch : 0) << index;
+        EXPECT_EQ(properties.minInteger, 0) << index;
+        EXPECT_EQ(properties.maxInteger, 0) << index;
+        EXPECT_EQ(properties.stepInteger, 0) << index;
+        EXPECT_EQ(properties.largeStepInteger, 0) << index;
+        EXPECT_EQ(properties.stepFloat, 0.0f) << index;
+        EXPECT_EQ(properties.category, 0) << index;
+        EXPECT_NE(properties.label[0], '\0') << index;
+        // The short label is the parameter's name cut to its field.
+        EXPECT_EQ(plugin->parameterName(index).rfind(properties.shortLabel, 0), 0u) << index;
+        EXPECT_NE(properties.shortLabel[0], '\0') << index;
+    }
+    EXPECT_EQ(plugin->parameterLongName(5), "Hi Band Active");
+    EXPECT_EQ(plugin->parameterLongName(8), "Mode");
 }

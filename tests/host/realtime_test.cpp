@@ -1,19 +1,18 @@
-// Real-time safety of the calls a host makes on its audio thread: while a flag
-// is set, every heap allocation and free and every blocking lock call of the
-// process is counted (the allocator and the pthread lock functions are
-// interposed here, for the whole test program), and processReplacing,
-// processEvents and automation must leave the counts at zero for every
-// factory program.
+// Real-time safety of the calls a host makes on its audio thread: while the
+// thread that plays the audio thread's part has its flag set, every heap
+// allocation and free and every blocking lock call it makes is counted (the
+// allocator and the pthread lock functions are interposed here, for the whole
+// test program), and processReplacing, processEvents and automation must leave
+// the counts at zero for every factory program. The flag is the thread's own:
+// the plug-in's map writer thread may write a file meanwhile, as it should.
 //
 // Waits counted: pthread_mutex_lock and _timedlock, pthread_rwlock_rdlock and
 // _wrlock, sem_wait and sem_timedwait, sched_yield, nanosleep, clock_nanosleep
 // and usleep (the plug-in's own lock, kx_tryLock, waits through an atomic wait
 // that spins with sched_yield first; the audio thread only ever tries it).
 //
-// Excluded, by design: completing a MIDI learn. The second message of the
-// learning controller binds it and writes the whole map file from the event
-// call (kx_midiLearn -> SaveMIDIMap), which allocates and does file I/O. The
-// tests here never arm a learn, so no CC message takes that path.
+// Completing a MIDI learn is covered too: the event call only records the new
+// binding, and the map writer thread writes the file.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -21,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +28,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,26 +54,27 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace {
 
-std::atomic<bool> gCounting{false};
+// Set only by the thread that counts; other threads are never counted.
+thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
 std::atomic<long> gFrees{0};
 std::atomic<long> gLockWaits{0};
 
 inline void countAllocation()
 {
-    if (gCounting.load(std::memory_order_relaxed))
+    if (tCounting)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline void countFree(const void* block)
 {
-    if (block != nullptr && gCounting.load(std::memory_order_relaxed))
+    if (block != nullptr && tCounting)
         gFrees.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline void countLockWait()
 {
-    if (gCounting.load(std::memory_order_relaxed))
+    if (tCounting)
         gLockWaits.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -256,16 +258,16 @@ struct Counts {
     long allocations, frees, lockWaits;
 };
 
-// Counts what the calls made inside `body` allocate, free and wait for.
+// Counts what the calls made inside `body`, on this thread, allocate, free and wait for.
 template <typename Body>
 Counts counted(Body&& body)
 {
     gAllocations = 0;
     gFrees = 0;
     gLockWaits = 0;
-    gCounting = true;
+    tCounting = true;
     body();
-    gCounting = false;
+    tCounting = false;
     return {gAllocations.load(), gFrees.load(), gLockWaits.load()};
 }
 
@@ -452,5 +454,71 @@ TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
         playCounted(program);
         plugin->dispatch(effEditIdle);
     }
+    plugin->dispatch(effEditClose);
+}
+
+// A learn armed by a click in the editor completes on the audio thread, inside
+// processEvents, without allocating, waiting or touching a file there; the map
+// writer thread writes the binding, which is in the file soon afterwards.
+TEST_F(RealtimeSafety, CompletingALearnOnTheAudioThreadAllocatesNothingAndTheWriterThreadsSaveIt)
+{
+    if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
+        GTEST_SKIP() << "the plug-in has no editor";
+    guitest::XvfbServer server;
+    if (!server.started())
+        GTEST_SKIP() << "Xvfb could not be started";
+    editortest::X11Client x11;
+    if (!x11.available())
+        GTEST_SKIP() << "no connection to the Xvfb display";
+    Window host = x11.makeHostWindow(609, 334);
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
+    std::vector<Window> children = x11.children(host);
+    ASSERT_EQ(children.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        plugin->dispatch(effEditIdle);
+    // Ctrl+Shift click on the Filter Frequency knob arms its learn.
+    x11.click(children[0], 478, 84, ControlMask | ShiftMask);
+    for (int i = 0; i < 3; ++i)
+        plugin->dispatch(effEditIdle);
+
+    // Controller 75 twice: the second message completes the learn.
+    BlockEvents learnEvents(0);
+    VstEvents* list = learnEvents.list();
+    for (int i = 0; i < 2; ++i) {
+        auto* midi = reinterpret_cast<VstMidiEvent*>(list->events[i]);
+        midi->midiData[0] = static_cast<char>(0xB0);
+        midi->midiData[1] = 75;
+        midi->midiData[2] = 10;
+    }
+    const std::filesystem::path mapFile = config.mapFile(kMapName);
+    const std::string before = readWholeFile(mapFile);
+    ASSERT_EQ(before.find("21 75\n"), std::string::npos);
+    AEffect* effect = plugin->effect();
+    Counts counts = counted([&] {
+        effect->dispatcher(effect, effProcessEvents, 0, 0, list, 0.0f);
+        float* io[2] = {left.data(), right.data()};
+        effect->processReplacing(effect, io, io, kBlockFrames);
+    });
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.frees, 0);
+    EXPECT_EQ(counts.lockWaits, 0);
+
+    // Bound: controller 75 now sets Filter Frequency.
+    BlockEvents move(0);
+    auto* cc = reinterpret_cast<VstMidiEvent*>(move.list()->events[0]);
+    cc->midiData[0] = static_cast<char>(0xB0);
+    cc->midiData[1] = 75;
+    cc->midiData[2] = 127;
+    move.list()->numEvents = 1;
+    effect->dispatcher(effect, effProcessEvents, 0, 0, move.list(), 0.0f);
+    EXPECT_EQ(plugin->getParameter(21), 1.0f);
+
+    std::string after;
+    for (int i = 0; i < 400 && after.find("21 75\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        after = readWholeFile(mapFile);
+    }
+    EXPECT_NE(after.find("21 75\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("21 74\n"), std::string::npos) << "the earlier bindings stay: " << after;
     plugin->dispatch(effEditClose);
 }

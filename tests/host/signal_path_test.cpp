@@ -345,25 +345,47 @@ TEST(SignalPath, ModeChangeTakesEffectAtTheNextCall)
     EXPECT_NE(a.left[0], b.left[0]);
 }
 
+// The output's DC filter, y[n] = (x[n] - x[n-1]) + R y[n-1], undone as far as
+// the first difference: y[n] - R y[n-1] = x[n] - x[n-1]. Element 0 has no
+// predecessor and stays 0.
+std::vector<double> outputStepsBeforeDcFilter(const std::vector<float>& y, double rate = 44100.0)
+{
+    const double r = 1.0 - 2.0 * 3.141592653589793 * 3.0 / rate;
+    std::vector<double> steps(y.size(), 0.0);
+    for (size_t n = 1; n < y.size(); ++n)
+        steps[n] = double(y[n]) - r * double(y[n - 1]);
+    return steps;
+}
+
 TEST(SignalPath, OutputLevelGlidesWithItsTimeConstant)
 {
     auto changed = started(), twin = started();
     snap(*changed);
     snap(*twin);
-    // Constant input: once settled, everything before the output level is steady.
-    render(*changed, constant(0.02f, 8192));
-    render(*twin, constant(0.02f, 8192));
-    changed->setParameter(kOutput, 1.0f);
+    // The same tone into both: before the output level the two are identical,
+    // so within a control period the output steps differ by the two gains.
     const int steps = 60;
-    auto in = constant(0.02f, 32 * steps);
-    Stereo a = render(*changed, in), b = render(*twin, in);
+    auto tone = sine(1000.0, 0.02f, 8192 + 32 * steps);
+    render(*changed, std::vector<float>(tone.begin(), tone.begin() + 8192));
+    render(*twin, std::vector<float>(tone.begin(), tone.begin() + 8192));
+    changed->setParameter(kOutput, 1.0f);
+    std::vector<float> in(tone.begin() + 8192, tone.end());
+    const std::vector<double> a = outputStepsBeforeDcFilter(render(*changed, in).left);
+    const std::vector<double> b = outputStepsBeforeDcFilter(render(*twin, in).left);
 
     std::vector<double> ratio(steps);
     for (int k = 0; k < steps; ++k) {
-        ratio[k] = double(a.left[32 * k]) / b.left[32 * k];
-        // One gain per control period.
+        // One gain per control period: the period's steps, all but the first,
+        // which spans the gain change, in proportion.
+        double ab = 0.0, bb = 0.0, largest = 0.0;
+        for (int i = 1; i < 32; ++i) {
+            ab += a[32 * k + i] * b[32 * k + i];
+            bb += b[32 * k + i] * b[32 * k + i];
+            largest = std::max(largest, std::fabs(b[32 * k + i]));
+        }
+        ratio[k] = ab / bb;
         for (int i = 1; i < 32; ++i)
-            ASSERT_NEAR(double(a.left[32 * k + i]) / b.left[32 * k + i], ratio[k], 1e-5) << k;
+            ASSERT_NEAR(a[32 * k + i], ratio[k] * b[32 * k + i], 1e-5 * ratio[k] * largest) << k << " " << i;
     }
     // Each step closes the same fraction of the remaining gap: exp(-32 / (0.01 s x 44100)).
     const double coefficient = std::exp(-32.0 / (0.01 * 44100.0));
@@ -372,6 +394,79 @@ TEST(SignalPath, OutputLevelGlidesWithItsTimeConstant)
     EXPECT_GT(ratio[0], 1.0);
     EXPECT_LT(ratio[0], ratio[steps - 1]);
 }
+
+// ------------------------------------------------------------------ output DC filter
+
+namespace {
+
+// What entered the output's DC filter, rebuilt from its output by the direct
+// computation x[n] = y[n] - R y[n-1] + x[n-1], starting from a cleared filter.
+std::vector<double> dcFilterInput(const std::vector<float>& y, double rate)
+{
+    const double r = 1.0 - 2.0 * 3.141592653589793 * 3.0 / rate;
+    std::vector<double> x(y.size());
+    double previousX = 0.0, previousY = 0.0;
+    for (size_t n = 0; n < y.size(); ++n) {
+        x[n] = double(y[n]) - r * previousY + previousX;
+        previousX = x[n];
+        previousY = y[n];
+    }
+    return x;
+}
+
+}  // namespace
+
+// Digital silence must stay silence: engines that map 0 to an offset (Fuzz)
+// leave no DC at the output once the DC filter has settled.
+TEST(OutputDcFilter, SilenceThroughEveryFactoryProgramHasNoDcAfterASecond)
+{
+    for (VstInt32 program = 0; program < 64; ++program) {
+        auto plugin = started();
+        plugin->setProgram(program);
+        snap(*plugin);
+        const Stereo out = render(*plugin, constant(0.0f, 44100 + 8820));
+        for (const std::vector<float>* channel : {&out.left, &out.right}) {
+            double sum = 0.0;
+            for (size_t i = 44100; i < channel->size(); ++i)
+                sum += (*channel)[i];
+            const double dc = std::fabs(sum / double(channel->size() - 44100));
+            EXPECT_LT(dc, 1e-4) << plugin->programNameIndexed(program) << ": " << dB(dc) << " dBFS";
+        }
+    }
+}
+
+// The filter runs at the instance's rate, and suspend clears it: rebuilt with
+// that rate's coefficient from a cleared state, the filter's input is the
+// steady level of a constant input, both from the start and after a suspend.
+// With a stale coefficient the rebuilt level drifts; without the clear the
+// level rebuilt after the suspend would be near 0.
+class DcFilterRate : public ::testing::TestWithParam<float> {};
+
+TEST_P(DcFilterRate, StepsAsTheDirectComputationFromStartAndAfterSuspend)
+{
+    const float rate = GetParam();
+    auto plugin = started(rate);
+    snap(*plugin);
+    const int frames = static_cast<int>(rate);
+    const std::vector<double> before = dcFilterInput(render(*plugin, constant(0.05f, frames)).left, rate);
+    const double level = before[frames / 10];
+    ASSERT_GT(level, 0.01);
+    for (int n = frames / 10; n < frames; n += 97)
+        ASSERT_NEAR(before[n], level, 1e-5 * level) << n;
+
+    // Settled: the constant's DC is gone from the output.
+    const Stereo settled = render(*plugin, constant(0.05f, frames));
+    EXPECT_LT(peak(settled.left, frames / 2), 1e-4f);
+
+    plugin->suspend();
+    plugin->resume();
+    const std::vector<double> after = dcFilterInput(render(*plugin, constant(0.05f, frames)).left, rate);
+    for (int n = frames / 10; n < frames; n += 97)
+        ASSERT_NEAR(after[n], level, 1e-5 * level) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DcFilterRate, ::testing::Values(44100.0f, 48000.0f, 96000.0f),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
 
 // ------------------------------------------------------------------ sample rate
 

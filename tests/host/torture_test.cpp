@@ -192,7 +192,11 @@ TEST(HostTortureBeyondPromises, TextQueriesOfEveryIndexStayInsideTheirSizes)
             plugin->dispatch(q.opcode, index, -1, buffer.data());
             for (size_t g = q.size; g < buffer.size(); ++g)
                 ASSERT_EQ(buffer[g], 0xA5) << "opcode " << q.opcode << " index " << index << " wrote byte " << g;
-            if (q.terminated) {
+            // A refused program index leaves the host's buffer as it was.
+            if (q.opcode == effGetProgramNameIndexed && (index < 0 || index > 63)) {
+                for (size_t g = 0; g < q.size; ++g)
+                    ASSERT_EQ(buffer[g], 0xA5) << "program " << index << " wrote byte " << g;
+            } else if (q.terminated) {
                 ASSERT_NE(std::memchr(buffer.data(), 0, q.size), nullptr) << "opcode " << q.opcode << " index " << index;
             }
         }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kxcontrols.h"
 #include "zel.h"
+#include "zelHighlightFrame.h"
 
 // Parameter and band indices as the host numbers them.
 namespace idx {
@@ -263,4 +265,24 @@ TEST_F(EffectSlots, ProgramAppliesKnobsBeforeTheEngineType)
     reference->setKnob(0, 1.0f);
     auto in = ramp(200, -0.3f, 0.3f);
     EXPECT_EQ(run(effect->getCurrentEngine(idx::kLo, 1), in), run(reference.get(), in));
+}
+
+// The factory programs store Engine Type as six-digit decimals of k/7, some
+// just below k/7: the editor's selector must draw the engine the band runs,
+// not the one before it.
+TEST_F(EffectSlots, EverySelectorDrawsTheEngineItsBandRunsInEveryFactoryProgram)
+{
+    zelEditor* editor = effect->getGuiEditor();
+    ASSERT_TRUE(editor->open(nullptr));
+    for (VstInt32 program = 0; program < kNumPrograms; ++program) {
+        effect->setProgram(program);
+        editor->idle();
+        for (int band = 0; band < kZelBandCount; ++band) {
+            auto* selector = dynamic_cast<CSelectorSwitch*>(
+                editor->getHighlightFrame()->getControlFromID(kBandTypeParam[band]));
+            ASSERT_NE(selector, nullptr);
+            EXPECT_EQ(selector->getPictureIndex(), type(band, 0)) << "program " << program << " band " << band;
+        }
+    }
+    editor->close();
 }

@@ -1,7 +1,11 @@
 // MIDI learn as the editor drives it: a learn click, then controllers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "midi_temp_config_home.h"
 #include "zel.h"
@@ -33,6 +37,7 @@ TEST_F(MidiLearn, TwoMessagesInARowBindAndTheFileListsTheBinding)
     effect->handleSpecialClick(21);
     cc(74, 10);
     cc(74, 20);
+    effect->savePendingMidiMap();
     EXPECT_EQ(readWholeFile(config.mapFile(kMapName)), "21 74\n");
     cc(74, 127);
     EXPECT_EQ(effect->getParameter(21), 1.0f);
@@ -46,6 +51,7 @@ TEST_F(MidiLearn, AlternatingControllersBindNothingUntilOneRepeats)
         cc(controller, 50);
     EXPECT_FALSE(std::filesystem::exists(config.mapFile(kMapName)));
     cc(2, 50);
+    effect->savePendingMidiMap();
     EXPECT_EQ(readWholeFile(config.mapFile(kMapName)), "22 2\n");
     EXPECT_EQ(effect->getParameter(22), before);  // learn messages are not applied
 }
@@ -57,6 +63,7 @@ TEST_F(MidiLearn, ClickingTheArmedControlAgainForgetsItsControllers)
         cc(controller, 1);
         cc(controller, 1);
     }
+    effect->savePendingMidiMap();
     EXPECT_EQ(readWholeFile(config.mapFile(kMapName)), "23 5\n23 6\n");
     effect->handleSpecialClick(23);
     effect->handleSpecialClick(23);
@@ -66,6 +73,8 @@ TEST_F(MidiLearn, ClickingTheArmedControlAgainForgetsItsControllers)
     EXPECT_EQ(effect->getParameter(23), before);
 }
 
+// The instance writes a binding that the audio thread completed before it
+// goes, even if its writer never got to it.
 TEST_F(MidiLearn, BindingsSurviveIntoTheNextInstance)
 {
     effect->handleSpecialClick(24);
@@ -75,4 +84,19 @@ TEST_F(MidiLearn, BindingsSurviveIntoTheNextInstance)
     Tressmor next(quietHost);
     next.midiController(9, 127, 0);
     EXPECT_EQ(next.getParameter(24), 1.0f);
+}
+
+// Nobody asks: the effect's map writer thread writes a learn that the event
+// call completed, soon after.
+TEST_F(MidiLearn, TheMapWriterThreadsWriteALearnCompletedByTheEventCall)
+{
+    effect->handleSpecialClick(21);
+    cc(74, 10);
+    cc(74, 20);
+    std::string written;
+    for (int i = 0; i < 400 && written != "21 74\n"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        written = std::filesystem::exists(config.mapFile(kMapName)) ? readWholeFile(config.mapFile(kMapName)) : "";
+    }
+    EXPECT_EQ(written, "21 74\n");
 }

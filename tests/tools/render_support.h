@@ -5,13 +5,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vsthost.h"
 
@@ -131,40 +136,115 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs tressmor-render with the given arguments; `environment` entries
-// (NAME=value) are added to the test's own environment.
-inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+// How a run of the tool is wired: what its standard input reads, and the
+// user it runs as (-1: the test's own).
+struct ToolWiring {
+    std::string input = "/dev/null";
+    uid_t user = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
+    std::string program = TRESSMOR_RENDER_PATH;
+};
+
+// The words and environment of a run; `environment` entries (NAME=value)
+// win over the test's own environment.
+struct ToolCommand {
+    std::vector<std::string> words, variables;
+    std::vector<char*> argv, envp;
+    ToolCommand(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment)
+        : variables(environment)
+    {
+        words.push_back(program);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (char** e = environ; *e != nullptr; ++e)
+            variables.emplace_back(*e);  // later entries lose to the ones given
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+    }
+};
+
+inline int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Runs tressmor-render with the given arguments and waits for it.
+inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                       const ToolWiring& wiring = {})
 {
     ScratchFolder capture;
+    chmod(capture.root().c_str(), 0777);  // a run as another user writes its output here too
     std::string outPath = capture.path("stdout"), errPath = capture.path("stderr");
-    std::vector<std::string> words{TRESSMOR_RENDER_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(environment);
-    for (char** e = environ; *e != nullptr; ++e)
-        variables.emplace_back(*e);  // later entries lose to the ones given
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
+    ToolCommand command(wiring.program, arguments, environment);
     ToolRun run;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open(wiring.input.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(err, STDERR_FILENO) < 0)
+            _exit(126);
+        if (wiring.user != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(wiring.group) != 0 ||
+                                                      setuid(wiring.user) != 0))
+            _exit(126);
+        execve(command.argv[0], command.argv.data(), command.envp.data());
+        _exit(127);
+    }
+    if (child > 0) {
         int status = 0;
         waitpid(child, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.exitCode = exitCodeOf(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = fileText(outPath);
     run.err = fileText(errPath);
+    return run;
+}
+
+// A run on a pseudo-terminal of the given size: everything the tool wrote to
+// it, as the terminal received it. `resizeTo` > 0 changes the terminal's width
+// once the first progress line has arrived (the kernel then sends SIGWINCH).
+struct TerminalRun {
+    int exitCode = -1;
+    std::string screen;
+};
+
+inline TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                 int columns, int resizeTo = 0)
+{
+    ToolCommand command(TRESSMOR_RENDER_PATH, arguments, environment);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    int master = -1;
+    TerminalRun run;
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        execve(command.argv[0], command.argv.data(), command.envp.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return run;
+    char buffer[4096];
+    bool resized = resizeTo <= 0;
+    for (;;) {
+        ssize_t got = read(master, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;  // EIO once the child has gone
+        run.screen.append(buffer, static_cast<size_t>(got));
+        if (!resized && run.screen.find('[') != std::string::npos) {
+            size.ws_col = static_cast<unsigned short>(resizeTo);
+            ioctl(master, TIOCSWINSZ, &size);
+            resized = true;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = exitCodeOf(status);
     return run;
 }
 
@@ -230,6 +310,38 @@ inline Planar renderDirectly(const Planar& input, float rate, const DirectSetup&
     }
     return output;
 }
+
+// A scratch folder, the plug-in of this build, and XDG_CONFIG_HOME in the
+// scratch folder: no user's MIDI map leaks in, and none is written.
+class RenderTool : public ::testing::Test {
+protected:
+    std::string in(const std::string& name = "in.wav") { return folder.path(name); }
+    std::string out(const std::string& name = "out.wav") { return folder.path(name); }
+    std::vector<std::string> isolated() { return {"XDG_CONFIG_HOME=" + folder.path("config")}; }
+    ToolRun tool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"--plugin", std::string(TRESSMOR_PLUGIN_PATH)});
+        return runTool(arguments, isolated());
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.root().empty());
+        previousConfig = getenv("XDG_CONFIG_HOME") != nullptr ? getenv("XDG_CONFIG_HOME") : "";
+        hadConfig = getenv("XDG_CONFIG_HOME") != nullptr;
+        setenv("XDG_CONFIG_HOME", folder.path("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    ScratchFolder folder;
+    std::string previousConfig;
+    bool hadConfig = false;
+};
 
 // The index of a program of the plug-in by its exact name, or -1.
 inline int programIndex(const std::string& name)

@@ -33,37 +33,6 @@ float largestDifference(const Planar& a, const Planar& b)
     return largest;
 }
 
-class RenderTool : public ::testing::Test {
-protected:
-    std::string in(const std::string& name = "in.wav") { return folder.path(name); }
-    std::string out(const std::string& name = "out.wav") { return folder.path(name); }
-    // XDG_CONFIG_HOME in the scratch folder: no user's MIDI map leaks in, and none is written.
-    std::vector<std::string> isolated() { return {"XDG_CONFIG_HOME=" + folder.path("config")}; }
-    ToolRun tool(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.end(), {"--plugin", kPlugin});
-        return runTool(arguments, isolated());
-    }
-    void SetUp() override
-    {
-        ASSERT_FALSE(folder.root().empty());
-        previousConfig = getenv("XDG_CONFIG_HOME") != nullptr ? getenv("XDG_CONFIG_HOME") : "";
-        hadConfig = getenv("XDG_CONFIG_HOME") != nullptr;
-        setenv("XDG_CONFIG_HOME", folder.path("config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (hadConfig)
-            setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
-
-    ScratchFolder folder;
-    std::string previousConfig;
-    bool hadConfig = false;
-};
-
 // ---------------------------------------------------------------- round trips
 
 struct RoundTripCase {
@@ -181,6 +150,12 @@ TEST_F(RenderTool, ControlChangesArriveAtTheirSampleAsWhenDrivenDirectly)
 
 // ---------------------------------------------------------------- typed values
 
+std::string trimmedText(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // The listing line of one parameter: its display with unit, and its host value.
 struct Listed {
     std::string shown;
@@ -223,7 +198,8 @@ TEST_P(TypedValues, SetTheParameterTheyName)
     if (c.shows[0] != '\0') {
         EXPECT_EQ(listed.shown, c.shows) << run.out;
     }
-    // Where the plug-in reads the text itself, the tool must land on its value.
+    // Where the plug-in reads the text itself, and reads it right, the tool
+    // must land on its value; units it misreads ("3 kHz" as 3) are the tool's to read.
     std::string text = c.setting;
     std::string value = text.substr(text.find('=') + 1);
     auto plugin = loadPlugin();
@@ -232,14 +208,34 @@ TEST_P(TypedValues, SetTheParameterTheyName)
     if (value[0] == '@') {
         EXPECT_NEAR(listed.hostValue, std::atof(value.c_str() + 1), 1e-6);
     } else if (plugin->parameterFromText(c.index, value)) {
-        EXPECT_NEAR(listed.hostValue, plugin->getParameter(c.index), 1e-6);
+        std::string label = plugin->parameterLabel(c.index);
+        std::string shown = trimmedText(plugin->parameterDisplay(c.index)) + (label.empty() ? "" : " " + label);
+        if (shown == c.shows) {
+            EXPECT_NEAR(listed.hostValue, plugin->getParameter(c.index), 1e-6);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TypedValues,
                          ::testing::Values(TypedCase{"Lo XOver=550 Hz", 1, "550 Hz"},
                                            TypedCase{"lo xover=550", 1, "550 Hz"},
-                                           TypedCase{"LoXover=2000", 1, "1000 Hz"},
+                                           TypedCase{"LoXover=1000", 1, "1000 Hz"},
+                                           TypedCase{"Hi XOver=3 kHz", 0, "3000 Hz"},
+                                           TypedCase{"Hi XOver=3k", 0, "3000 Hz"},
+                                           TypedCase{"Hi XOver=3KHZ", 0, "3000 Hz"},
+                                           TypedCase{"Hi XOver=2500hz", 0, "2500 Hz"},
+                                           TypedCase{"FiltFreq=20 kHz", 21, "20000 Hz"},
+                                           TypedCase{"FiltFreq=12.5k", 21, "12500 Hz"},
+                                           TypedCase{"Output=6 dB", 24, "6 dB"},
+                                           TypedCase{"Output=-12DB", 24, "-12 dB"},
+                                           TypedCase{"Output=-12db", 24, "-12 dB"},
+                                           TypedCase{"LoKnob 1=50%", 17, "0.50"},
+                                           TypedCase{"LoKnob 1=35 %", 17, "0.35"},
+                                           TypedCase{"LoKnob 1=0,35", 17, "0.35"},
+                                           TypedCase{"HiActive=0", 5, "Off"},
+                                           TypedCase{"HiActive=1", 5, "On"},
+                                           TypedCase{"Mode=1", 8, "Series"},
+                                           TypedCase{"Hi Type=7", 12, "RingMod"},
                                            TypedCase{"Mid Gain=-6 dB", 3, "-6 dB"},
                                            TypedCase{"HiActive=Off", 5, "Off"},
                                            TypedCase{"Mode=Series", 8, "Series"},
@@ -249,6 +245,46 @@ INSTANTIATE_TEST_SUITE_P(Settings, TypedValues,
                                            TypedCase{"22=0.5", 22, "0.50"},
                                            TypedCase{"3=@0.42", 3, ""}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Values the tool must refuse rather than misread, each with what its message
+// tells the user.
+struct RefusedCase {
+    const char* name;
+    const char* setting;
+    const char* message;
+};
+
+class RefusedValues : public RenderTool, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedValues, ExitNonZeroWithTheRangeOrChoicesAndWriteNothing)
+{
+    ASSERT_TRUE(writeSound(in(), testSignal(2, 44100.0f, 0.1), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ToolRun run = tool({in(), out(), "--set", GetParam().setting});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RefusedValues,
+    ::testing::Values(
+        RefusedCase{"LevelAboveRange", "Output=12 dB", "Output takes -74 dB to 6 dB; \"12 dB\" is outside"},
+        RefusedCase{"FrequencyBelowRange", "Lo XOver=50 Hz", "Lo XOver takes 100 Hz to 1000 Hz"},
+        RefusedCase{"FrequencyAboveRange", "LoXover=2000", "Lo XOver takes 100 Hz to 1000 Hz"},
+        RefusedCase{"KiloAboveRange", "Hi XOver=30k", "Hi XOver takes 1000 Hz to 10000 Hz"},
+        RefusedCase{"PercentAboveRange", "LoKnob 1=150%", "LoKnob 1 takes 0 to 1"},
+        RefusedCase{"FractionAboveRange", "FiltResn=1.5", "FiltResn takes 0 to 1"},
+        RefusedCase{"WrongUnit", "FiltFreq=-6 dB", "FiltFreq shows Hz, not dB"},
+        RefusedCase{"PercentOfHertz", "FiltFreq=50%", "FiltFreq shows Hz, not %"},
+        RefusedCase{"ChoiceNumberOutOfRange", "Hi Type=9",
+                    "no choice \"9\" for Hi Type; it takes 0 to 7 or \"Thru\", \"Fuzz\", \"Saturate\", \"Distort\", "
+                    "\"Clip\", \"Warp\", \"Degrade\" or \"RingMod\""},
+        RefusedCase{"SwitchNumberOutOfRange", "HiActive=2", "it takes 0 to 1 or \"Off\" or \"On\""},
+        RefusedCase{"ChoiceFraction", "Mode=0.5", "no choice \"0.5\" for Mode"},
+        RefusedCase{"BothDecimalMarks", "LoKnob 1=1,000.5", "write one decimal point"},
+        RefusedCase{"UnknownUnit", "FiltFreq=20 kHzz", "cannot read \"20 kHzz\" as a value of FiltFreq"},
+        RefusedCase{"EmptyValue", "Output=", "no value for Output"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTool, SettingsApplyInOrderAfterTheProgram)
 {
@@ -344,7 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NotAVstModule", {"in.wav", "out.wav", "--plugin", "libm.so.6"}, "has no VST entry"},
         ErrorCase{"BadControlChange", {"in.wav", "out.wav", "--plugin", kP, "--midi-cc", "74=200@1"},
                   "expected CTRL=VALUE@SECONDS"},
-        ErrorCase{"BlockOfZero", {"in.wav", "out.wav", "--plugin", kP, "--block", "0"}, "--block"},
+        ErrorCase{"BlockOfZero", {"in.wav", "out.wav", "--plugin", kP, "--block", "0"},
+                  "--block: takes 1 to 65536 samples, not 0"},
+        ErrorCase{"RateOutOfRange", {"--demo", "out.wav", "--plugin", kP, "--rate", "100"},
+                  "--rate: takes 8000 to 384000 Hz, not 100"},
+        ErrorCase{"NegativeTail", {"in.wav", "out.wav", "--plugin", kP, "--tail", "-1"}, "--tail: takes 0 to 3600 s"},
+        ErrorCase{"TailWithoutRender", {"--list-params", "--plugin", kP, "--tail", "1"}, "--tail works with renders only"},
         ErrorCase{"OutputMissing", {"in.wav", "--plugin", kP}, "expected IN OUT"},
         ErrorCase{"OutputFolderMissing", {"in.wav", "missing.wav/out.wav", "--plugin", kP}, "cannot write"},
         ErrorCase{"DemoWithFiles", {"in.wav", "--demo", "out.wav", "--plugin", kP}, "--demo OUT takes no other files"}),

@@ -12,9 +12,6 @@
 
 namespace {
 
-// One pending temporary file at a time is all the tool ever has.
-char gPendingTemporary[PATH_MAX + 32] = {};
-
 struct MajorFormat {
     int type;
     const char* name;
@@ -41,19 +38,41 @@ std::string formatName(int format)
     return "an unknown format";
 }
 
-std::string directoryOf(const std::string& path)
+bool isFloatFormat(int format)
 {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }
 
-mode_t currentUmask()
+// libsndfile reads a file cut short as a shorter file; its log keeps what the
+// header promised ("data : 40000 (should be 20002)"), which tells the two apart.
+std::string promisedMore(SNDFILE* file)
 {
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
+    std::vector<char> log(16384, 0);
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()) - 1);
+    std::string text(log.data());
+    for (const char* chunk : {"\ndata : ", "\nSSND : "}) {
+        size_t at = text.find(chunk);
+        if (at == std::string::npos)
+            continue;
+        long long promised = 0, holds = 0;
+        if (sscanf(text.c_str() + at + strlen(chunk), "%lld (should be %lld)", &promised, &holds) != 2)
+            continue;
+        // Writers to pipes leave 0 or all ones for "unknown"; that is not a promise.
+        bool unknown = promised == 0 || promised == 0xFFFFFFFFLL || promised == 0x7FFFFFFFLL ||
+                       promised == 0xFFFFFFFFLL - 8;
+        if (!unknown && promised > holds)
+            return "its header promises " + std::to_string(promised) + " bytes of audio, the file holds " +
+                   std::to_string(holds);
+    }
+    return std::string();
+}
+
+std::string secondsText(long long frames, int rate)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.2f s", static_cast<double>(frames) / rate);
+    return text;
 }
 
 }  // namespace
@@ -62,20 +81,23 @@ mode_t currentUmask()
 
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, std::string& error)
 {
+    bool standardInput = path == "-";
     struct stat status{};
-    if (stat(path.c_str(), &status) != 0) {
+    if (!standardInput && stat(path.c_str(), &status) != 0) {
         error = "cannot read " + path + ": " + strerror(errno);
         return nullptr;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (!standardInput && S_ISDIR(status.st_mode)) {
         error = "cannot read " + path + ": it is a directory";
         return nullptr;
     }
     std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
+    reader->name = standardInput ? "standard input" : path;
     SF_INFO info{};
-    reader->file = sf_open(path.c_str(), SFM_READ, &info);
+    reader->file = standardInput ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE)
+                                 : sf_open(path.c_str(), SFM_READ, &info);
     if (reader->file == nullptr) {
-        error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        error = "cannot read " + reader->name + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     if (!isReadableFormat(info.format)) {
@@ -90,9 +112,21 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
         error = path + " has no sample rate";
         return nullptr;
     }
+    reader->cutShort = promisedMore(reader->file);
+    if (info.frames == 0) {
+        error = reader->name + (reader->cutShort.empty() ? " has no audio" : " is cut short: " + reader->cutShort);
+        return nullptr;
+    }
     reader->fileFormat = {info.format, info.channels, info.samplerate};
     reader->frameCount = info.frames;
     return reader;
+}
+
+long long AudioFileReader::fail(const std::string& why)
+{
+    problem = name + " is cut short: " + why + "; it ended after " + secondsText(position, fileFormat.sampleRate) +
+              " (" + std::to_string(position) + " frames)";
+    return -1;
 }
 
 AudioFileReader::~AudioFileReader()
@@ -103,7 +137,21 @@ AudioFileReader::~AudioFileReader()
 
 long long AudioFileReader::read(float* interleaved, long long frames)
 {
-    return sf_readf_float(file, interleaved, frames);
+    long long got = sf_readf_float(file, interleaved, frames);
+    position += got > 0 ? got : 0;
+    if (got > 0)
+        return got;
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        return fail(std::string("reading failed (") + sf_strerror(file) + ")");
+    if (!cutShort.empty())
+        return fail(cutShort);
+    if (position < frameCount)
+        return fail("its header promises " + std::to_string(frameCount) + " frames");
+    if (position == 0) {
+        problem = name + " has no audio";
+        return -1;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- writing
@@ -112,33 +160,24 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
                                                          std::string& error)
 {
     std::unique_ptr<AudioFileWriter> writer(new AudioFileWriter());
-    writer->target = path;
+    writer->name = path == "-" ? "standard output" : path;
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = format.channels;
     info.format = format.sndfileFormat;
     if (!sf_format_check(&info)) {
-        error = "cannot write " + path + " in the input's format";
+        error = "cannot write " + writer->name + " in the input's format";
         return nullptr;
     }
-    std::string name = directoryOf(path) + "/.tressmor-render-XXXXXX";
-    std::vector<char> pattern(name.begin(), name.end());
-    pattern.push_back('\0');
-    int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        error = "cannot write beside " + path + ": " + strerror(errno);
+    if (!writer->target.open(path, error))
         return nullptr;
-    }
-    writer->temporary = pattern.data();
-    snprintf(gPendingTemporary, sizeof(gPendingTemporary), "%s", writer->temporary.c_str());
-    // mkstemp keeps the file private; the result should look like any new file.
-    fchmod(descriptor, 0666 & ~currentUmask());
-    writer->file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+    writer->file = sf_open_fd(writer->target.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (writer->file == nullptr) {
-        close(descriptor);
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        error = "cannot write " + writer->name + ": " + sf_strerror(nullptr);
         return nullptr;
     }
+    writer->channels = format.channels;
+    writer->integerFormat = !isFloatFormat(format.sndfileFormat);
     // Integer formats clip, rather than wrap, what a plug-in puts out beyond full scale.
     sf_command(writer->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return writer;
@@ -148,15 +187,15 @@ AudioFileWriter::~AudioFileWriter()
 {
     if (file != nullptr)
         sf_close(file);
-    if (!committed && !temporary.empty())
-        unlink(temporary.c_str());
-    gPendingTemporary[0] = '\0';
 }
 
 bool AudioFileWriter::write(const float* interleaved, long long frames)
 {
     if (failed)
         return false;
+    if (integerFormat)
+        for (long long i = 0; i < frames * channels; ++i)
+            clipped += interleaved[i] > 1.0f || interleaved[i] < -1.0f ? 1 : 0;
     failed = sf_writef_float(file, interleaved, frames) != frames;
     return !failed;
 }
@@ -166,15 +205,10 @@ bool AudioFileWriter::commit(std::string& error)
     int closed = sf_close(file);
     file = nullptr;
     if (failed || closed != 0) {
-        error = "cannot write " + target + ": " + (failed ? "the disk refused the samples" : sf_error_number(closed));
+        error = "cannot write " + name + ": " + (failed ? "the disk refused the samples" : sf_error_number(closed));
         return false;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        error = "cannot write " + target + ": " + strerror(errno);
-        return false;
-    }
-    committed = true;
-    return true;
+    return target.commit(error);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -205,4 +239,3 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-const char* pendingTemporaryFile() { return gPendingTemporary; }

@@ -6,26 +6,17 @@
 #include <cstdlib>
 
 #include "name_match.h"
+#include "parameter_display.h"
+#include "typed_setting.h"
 
 namespace {
 
-constexpr int kDisplayScanSteps = 512;  // fine enough for any list of named values a plug-in shows
-constexpr size_t kMaxListedChoices = 16;
-constexpr int kHalvings = 24;  // past a float's resolution of 0..1
 constexpr unsigned char kControlChange = 0xB0;  // on MIDI channel 1
 
 std::string baseName(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string lowerTrimmed(const std::string& text)
-{
-    std::string result = trimmed(text);
-    for (char& c : result)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
 }
 
 // Why a loaded module cannot serve as an effect, or empty when it can.
@@ -41,39 +32,6 @@ std::string notAnEffect(VstPlugin& plugin)
     if ((e->flags & effFlagsCanReplacing) == 0 || e->processReplacing == nullptr)
         return "does not offer processReplacing";
     return std::string();
-}
-
-// The named values a parameter shows over its range, each with the host value
-// that stands for it: k/(n-1) when that falls inside its stretch (the usual
-// spacing of switches and selectors), else the middle of the stretch.
-struct DisplayStretch {
-    std::string text;
-    float first, last;
-};
-
-float representative(const std::vector<DisplayStretch>& stretches, size_t k)
-{
-    const DisplayStretch& stretch = stretches[k];
-    if (stretches.size() > 1) {
-        float even = static_cast<float>(k) / static_cast<float>(stretches.size() - 1);
-        if (even >= stretch.first && even <= stretch.last)
-            return even;
-    }
-    return 0.5f * (stretch.first + stretch.last);
-}
-
-// A number at the start of the text and what follows it, blanks aside.
-bool leadingNumber(const std::string& text, double& number, std::string& rest)
-{
-    std::string body = trimmed(text);
-    if (body.empty())
-        return false;
-    char* end = nullptr;
-    number = std::strtod(body.c_str(), &end);
-    if (end == body.c_str() || !std::isfinite(number))
-        return false;
-    rest = trimmed(std::string(end));
-    return true;
 }
 
 }  // namespace
@@ -215,100 +173,6 @@ void PluginRack::setEverywhere(VstInt32 index, float value)
         plugin->setParameter(index, value);
 }
 
-bool PluginRack::setFromText(VstInt32 index, const std::string& text)
-{
-    float before = lead().getParameter(index);
-    if (lead().parameterFromText(index, text)) {
-        setEverywhere(index, lead().getParameter(index));
-        return true;
-    }
-    if (lead().getParameter(index) != before)
-        lead().setParameter(index, before);
-    return false;
-}
-
-std::vector<PluginRack::DisplaySample> PluginRack::scanDisplay(VstInt32 index)
-{
-    float before = lead().getParameter(index);
-    std::vector<DisplaySample> samples;
-    for (int step = 0; step <= kDisplayScanSteps; ++step) {
-        float value = static_cast<float>(step) / kDisplayScanSteps;
-        samples.push_back({value, shownAt(index, value)});
-    }
-    lead().setParameter(index, before);
-    return samples;
-}
-
-std::string PluginRack::shownAt(VstInt32 index, float value)
-{
-    lead().setParameter(index, value);
-    return trimmed(lead().parameterDisplay(index));
-}
-
-bool PluginRack::setFromDisplay(VstInt32 index, const std::string& text, std::vector<std::string>& choices)
-{
-    std::vector<DisplaySample> samples = scanDisplay(index);
-    std::vector<DisplayStretch> stretches;
-    for (const DisplaySample& sample : samples) {
-        if (!stretches.empty() && stretches.back().text == sample.shown)
-            stretches.back().last = sample.value;
-        else
-            stretches.push_back({sample.shown, sample.value, sample.value});
-    }
-    std::string wanted = lowerTrimmed(text);
-    std::string unit = lowerTrimmed(lead().parameterLabel(index));
-    for (size_t k = 0; k < stretches.size(); ++k) {
-        std::string shown = lowerTrimmed(stretches[k].text);
-        if (wanted == shown || (!unit.empty() && (wanted == shown + " " + unit || wanted == shown + unit))) {
-            setEverywhere(index, representative(stretches, k));
-            return true;
-        }
-    }
-    if (setFromShownNumber(index, text, samples))
-        return true;
-    if (stretches.size() <= kMaxListedChoices)
-        for (const DisplayStretch& stretch : stretches)
-            choices.push_back(stretch.text);
-    return false;
-}
-
-// For a plug-in that reads no typed text: the host value whose displayed number
-// is the typed one, found between the two scanned values that enclose it.
-bool PluginRack::setFromShownNumber(VstInt32 index, const std::string& text, const std::vector<DisplaySample>& samples)
-{
-    double target = 0.0;
-    std::string rest;
-    if (!leadingNumber(text, target, rest))
-        return false;
-    std::string unit = lowerTrimmed(lead().parameterLabel(index));
-    if (!rest.empty() && lowerTrimmed(rest) != unit)
-        return false;
-    float before = lead().getParameter(index);
-    for (size_t i = 0; i + 1 < samples.size(); ++i) {
-        double low = 0.0, high = 0.0;
-        if (!leadingNumber(samples[i].shown, low, rest) || !leadingNumber(samples[i + 1].shown, high, rest))
-            continue;
-        if ((low - target) * (high - target) > 0.0 || low == high)
-            continue;
-        float a = samples[i].value, b = samples[i + 1].value;
-        for (int halving = 0; halving < kHalvings; ++halving) {
-            float middle = 0.5f * (a + b);
-            double shown = 0.0;
-            if (!leadingNumber(shownAt(index, middle), shown, rest))
-                break;
-            if ((low - target) * (shown - target) > 0.0)
-                a = middle;
-            else
-                b = middle;
-        }
-        lead().setParameter(index, before);
-        setEverywhere(index, b);
-        return true;
-    }
-    lead().setParameter(index, before);
-    return false;
-}
-
 bool PluginRack::applySetting(const std::string& assignment, std::string& error)
 {
     size_t equals = assignment.find('=');
@@ -340,22 +204,15 @@ bool PluginRack::applySetting(const std::string& assignment, std::string& error)
         setEverywhere(index, static_cast<float>(raw));
         return true;
     }
-    std::vector<std::string> choices;
-    if (!value.empty() && (setFromText(index, value) || setFromDisplay(index, value, choices)))
-        return true;
-    error = "cannot read \"" + value + "\" as a value of " + name;
-    if (!choices.empty())
-        error += "; it takes " + quotedList(choices);
-    else
-        error += " (it shows values like \"" + shownWithUnit(index) + "\"; @0..1 sets a host value)";
-    return false;
-}
-
-std::string PluginRack::shownWithUnit(VstInt32 index)
-{
-    std::string shown = trimmed(lead().parameterDisplay(index));
-    std::string unit = trimmed(lead().parameterLabel(index));
-    return unit.empty() ? shown : shown + " " + unit;
+    if (value.empty()) {
+        error = "--set \"" + assignment + "\": no value for " + name;
+        return false;
+    }
+    float hostValue = 0.0f;
+    if (!hostValueForTyped(lead(), index, name, value, hostValue, error))
+        return false;
+    setEverywhere(index, hostValue);
+    return true;
 }
 
 void PluginRack::listParameters()
@@ -363,11 +220,11 @@ void PluginRack::listParameters()
     auto names = parameterNames();
     for (size_t i = 0; i < names.size(); ++i) {
         VstInt32 index = static_cast<VstInt32>(i);
-        std::string shown = shownWithUnit(index);
-        printf("%3zu  %-10s %-14s @%.6f", i, names[i].front().c_str(), shown.c_str(), lead().getParameter(index));
-        if (names[i].size() > 1)
-            printf("  %s", names[i][1].c_str());
-        printf("\n");
+        std::string shown = shownWithUnit(lead(), index);
+        std::string longName = names[i].size() > 1 ? names[i][1] : "";
+        std::string range = ParameterDisplay(lead(), index).range();
+        printf("%3zu  %-10s %-14s @%.6f  %-18s takes %s\n", i, names[i].front().c_str(), shown.c_str(),
+               lead().getParameter(index), longName.c_str(), range.c_str());
     }
 }
 
@@ -407,6 +264,32 @@ void PluginRack::controlChange(int controller, int value)
                                    static_cast<unsigned char>(value)};
     for (auto& plugin : instances)
         plugin->sendMidi({message});
+}
+
+bool PluginRack::controllerMovesParameters(int controller)
+{
+    HostBehaviour behaviour;
+    behaviour.keepCallLog = false;
+    behaviour.keepModuleLoaded = true;
+    auto probe = VstPlugin::load(modulePath, nullptr, behaviour);
+    if (!probe)
+        return true;  // nothing to tell; no warning
+    probe->start();
+    auto values = [&probe] {
+        std::vector<float> all;
+        for (VstInt32 i = 0; i < probe->effect()->numParams; ++i)
+            all.push_back(probe->getParameter(i));
+        return all;
+    };
+    std::vector<float> before = values();
+    bool moved = false;
+    // Both ends of the controller's range: one of them differs from any parameter's value.
+    for (unsigned char value : {static_cast<unsigned char>(0), static_cast<unsigned char>(127)}) {
+        probe->sendMidi({{kControlChange, static_cast<unsigned char>(controller), value}});
+        moved = moved || values() != before;
+    }
+    probe->suspend();
+    return moved;
 }
 
 std::string PluginRack::pluginName()

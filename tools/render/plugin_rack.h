@@ -32,6 +32,9 @@ public:
     // Planar buffers, one per file channel, `frames` at most the block size.
     void process(float* const* inputs, float* const* outputs, int frames);
     void controlChange(int controller, int value);
+    // Whether a control change on `controller` moves any parameter, asked of a
+    // fresh instance of the module so the rack itself is left untouched.
+    bool controllerMovesParameters(int controller);
 
     std::string pluginName();
     std::string programName();
@@ -42,16 +45,6 @@ private:
     VstPlugin& lead() { return *instances.front(); }
     std::vector<std::vector<std::string>> programNames();
     std::vector<std::vector<std::string>> parameterNames();
-    struct DisplaySample {
-        float value;
-        std::string shown;
-    };
-    bool setFromText(VstInt32 index, const std::string& text);
-    bool setFromDisplay(VstInt32 index, const std::string& text, std::vector<std::string>& choices);
-    bool setFromShownNumber(VstInt32 index, const std::string& text, const std::vector<DisplaySample>& samples);
-    std::vector<DisplaySample> scanDisplay(VstInt32 index);
-    std::string shownAt(VstInt32 index, float value);
-    std::string shownWithUnit(VstInt32 index);
     void setEverywhere(VstInt32 index, float value);
 
     std::vector<std::unique_ptr<VstPlugin>> instances;

@@ -14,10 +14,13 @@
 #include "audio_file.h"
 #include "bench_run.h"
 #include "demo_loop.h"
+#include "midi_map.h"
 #include "name_match.h"
+#include "output_target.h"
 #include "plugin_rack.h"
 #include "render_options.h"
 #include "renderer.h"
+#include "typed_value.h"
 
 namespace {
 
@@ -31,11 +34,14 @@ int fail(const std::string& message, int code = kExitFailed)
     return code;
 }
 
+void warn(const std::string& message) { fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str()); }
+
 void removePendingOutput(int signalNumber)
 {
     const char* pending = pendingTemporaryFile();
     if (pending[0] != '\0')
         unlink(pending);
+    removePrivateMidiMapNow();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -106,6 +112,8 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
         error = "--rate sets the rate of the demo loop, which this command does not use";
     else if (!o.midiCues.empty() && (listing || o.bench))
         error = "--midi-cc works with renders only";
+    else if (o.tailSeconds > 0.0 && (listing || o.bench))
+        error = "--tail works with renders only";
     if (!error.empty())
         return false;
     mode = listing ? Mode::kList : demo ? Mode::kDemo : o.bench ? Mode::kBench : Mode::kRender;
@@ -157,19 +165,47 @@ std::string levelText(double db)
     return text;
 }
 
-void printSummary(const std::string& out, PluginRack& rack, const RenderResult& result, int channels, float rate)
+// Where the summary goes: standard output, unless the rendered file does.
+FILE* summaryStream(const AudioFileWriter& writer) { return writer.toStandardOutput() ? stderr : stdout; }
+
+void printSummary(const std::string& out, PluginRack& rack, const RenderResult& result, const AudioFileWriter& writer,
+                  int channels, float rate)
 {
+    FILE* stream = summaryStream(writer);
     double seconds = static_cast<double>(result.frames) / rate;
     std::string program = rack.programName();
-    printf("%s: %.2f s of %s at %.0f Hz through %s%s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
-           out.c_str(), seconds, channels == 1 ? "mono" : "stereo", rate, rack.pluginName().c_str(),
-           program.empty() ? "" : (" \"" + program + "\"").c_str(), levelText(result.in.peakDb()).c_str(),
-           levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
-           levelText(result.out.rmsDb()).c_str());
+    fprintf(stream,
+            "%s: %.2f s of %s at %s Hz through %s%s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
+            out == "-" ? "standard output" : out.c_str(), seconds, channels == 1 ? "mono" : "stereo",
+            humanNumber(rate).c_str(), rack.pluginName().c_str(),
+            program.empty() ? "" : (" \"" + program + "\"").c_str(), levelText(result.in.peakDb()).c_str(),
+            levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
+            levelText(result.out.rmsDb()).c_str());
     if (result.wallSeconds > 0.0)
-        printf("%.1fx real time\n", seconds / result.wallSeconds);
+        fprintf(stream, "%.1fx real time", seconds / result.wallSeconds);
     else
-        printf("no time measured\n");
+        fprintf(stream, "no time measured");
+    if (writer.clippedSamples() > 0)
+        fprintf(stream, "; %lld %s clipped at full scale (--float keeps them)", writer.clippedSamples(),
+                writer.clippedSamples() == 1 ? "sample" : "samples");
+    fprintf(stream, "\n");
+}
+
+// Controllers of --midi-cc that no parameter answers to: said, and sent all the same.
+void warnUnboundControllers(PluginRack& rack, const std::vector<MidiCue>& cues, const RenderOptions& options)
+{
+    std::vector<int> asked;
+    for (const MidiCue& cue : cues) {
+        if (std::find(asked.begin(), asked.end(), cue.controller) != asked.end())
+            continue;
+        asked.push_back(cue.controller);
+        if (rack.controllerMovesParameters(cue.controller))
+            continue;
+        std::string map = options.midiMap.empty() ? perUserMidiMapPath() : options.midiMap;
+        bool tressmor = rack.pluginName() == "Tressmor";  // only its map file is known here
+        warn("controller " + std::to_string(cue.controller) + " is bound to no parameter of " + rack.pluginName() +
+             (tressmor ? " (MIDI map " + map + ")" : "") + "; its messages change nothing");
+    }
 }
 
 class WriterSink : public FrameSink {
@@ -186,6 +222,7 @@ public:
     explicit ReaderSource(AudioFileReader& reader) : file(reader) {}
     long long read(float* interleaved, long long frames) override { return file.read(interleaved, frames); }
     long long totalFrames() const override { return file.frames(); }
+    std::string failure() const override { return file.failure(); }
 
 private:
     AudioFileReader& file;
@@ -197,6 +234,8 @@ int renderToFile(const RenderOptions& options, FrameSource& source, const AudioF
 {
     if (isDirectory(out))
         return fail(out + " is a directory");
+    if (out == "-" && isatty(STDOUT_FILENO))
+        return fail("standard output is a terminal; redirect it to a file or a pipe to write OUT -", kExitUsage);
     std::string error;
     std::vector<MidiCue> cues;
     if (!parseCues(options.midiCues, static_cast<float>(format.sampleRate), cues, error))
@@ -204,9 +243,11 @@ int renderToFile(const RenderOptions& options, FrameSource& source, const AudioF
     auto rack = prepareRack(options, format.channels, static_cast<float>(format.sampleRate), error);
     if (!rack)
         return fail(error);
+    warnUnboundControllers(*rack, cues, options);
     auto writer = AudioFileWriter::create(out, format, error);
     if (!writer)
         return fail(error);
+    TailedSource tailed(source, format.channels, std::llround(options.tailSeconds * format.sampleRate));
     RenderSetup setup;
     setup.channels = format.channels;
     setup.blockSize = options.blockSize;
@@ -216,9 +257,9 @@ int renderToFile(const RenderOptions& options, FrameSource& source, const AudioF
     rack->start();
     WriterSink sink(*writer);
     RenderResult result;
-    if (!render(*rack, source, sink, setup, result, error) || !writer->commit(error))
+    if (!render(*rack, tailed, sink, setup, result, error) || !writer->commit(error))
         return fail(error);
-    printSummary(out, *rack, result, format.channels, setup.sampleRate);
+    printSummary(out, *rack, result, *writer, format.channels, setup.sampleRate);
     return 0;
 }
 
@@ -228,7 +269,8 @@ int renderFile(const RenderOptions& options)
     auto reader = AudioFileReader::open(options.input, error);
     if (!reader)
         return fail(error);
-    if (options.input == options.output || sameFile(options.input, options.output))
+    bool streams = options.input == "-" || options.output == "-";
+    if (!streams && (options.input == options.output || sameFile(options.input, options.output)))
         return fail("OUT is the input file " + options.input + "; choose another name");
     ReaderSource source(*reader);
     return renderToFile(options, source, outputFormat(reader->format(), options.asFloat), options.output);
@@ -266,7 +308,11 @@ bool readWhole(const std::string& path, std::vector<std::vector<float>>& planar,
     std::vector<float> chunk(4096 * static_cast<size_t>(channels));
     for (;;) {
         long long got = reader->read(chunk.data(), 4096);
-        if (got <= 0)
+        if (got < 0) {
+            error = reader->failure();
+            return false;
+        }
+        if (got == 0)
             break;
         for (long long i = 0; i < got; ++i)
             for (int c = 0; c < channels; ++c)
@@ -327,6 +373,10 @@ int run(RenderOptions& options)
     std::string error;
     if (!chooseMode(options, mode, error))
         return fail(error, kExitUsage);
+    // Made before any instance exists, since each reads its map file when it is made.
+    PrivateMidiMap privateMap;
+    if (!options.midiMap.empty() && !privateMap.install(options.midiMap, error))
+        return fail(error);
     if (!resolvePlugin(options, error))
         return fail(error);
     switch (mode) {

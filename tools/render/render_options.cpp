@@ -3,8 +3,25 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
+
+#include "typed_value.h"
 
 namespace {
+
+// CLI11's own range check prints its bounds as "8000.000000"; this one writes them as people do.
+CLI::Validator within(double low, double high, const std::string& unit)
+{
+    std::string bounds = humanNumber(low) + " to " + humanNumber(high) + (unit.empty() ? "" : " " + unit);
+    return CLI::Validator(
+        [low, high, bounds](std::string& text) -> std::string {
+            double value = 0.0;
+            if (!CLI::detail::lexical_cast(text, value) || !(value >= low && value <= high))
+                return "takes " + bounds + ", not " + text;
+            return std::string();
+        },
+        bounds);
+}
 
 constexpr const char* kDescription =
     "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
@@ -12,17 +29,20 @@ constexpr const char* kDescription =
 
 void describe(CLI::App& app, RenderOptions& options)
 {
-    app.add_option("IN", options.input, "input file: WAV, AIFF or FLAC, mono or stereo");
-    app.add_option("OUT", options.output, "output file, written in the input's format");
+    app.add_option("IN", options.input, "input file: WAV, AIFF or FLAC, mono or stereo; - reads standard input");
+    app.add_option("OUT", options.output,
+                   "output file, written in the input's format; - writes standard output; a device or FIFO is "
+                   "written into");
     app.add_option("--demo", options.demoOutput, "render the built-in drum-and-bass loop into OUT (a WAV file)")
         ->type_name("OUT");
     app.add_option("--plugin", options.pluginPath, "the VST 2.4 plug-in to load (default: the installed Tressmor)")
         ->type_name("PATH");
-    app.add_option("--program", options.program, "program by name (exact, or case-insensitive when unique) or number")
+    app.add_option("--program", options.program, "program by name (exact, or case-insensitive when unique; a full name also finds one hosts see cut "
+                   "to 24 characters) or number")
         ->type_name("NAME|NUMBER");
     app.add_option("--set", options.settings,
-                   "set a parameter (repeatable): PARAM a name or index, VALUE as displayed (\"550 Hz\", \"Series\") "
-                   "or @ and a host value 0..1")
+                   "set a parameter (repeatable): PARAM a name or index, VALUE as displayed (\"550 Hz\", \"Series\"), "
+                   "with Hz, kHz or k, dB or % (of 0..1), a choice's number, or @ and a host value 0..1")
         ->type_name("PARAM=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -32,16 +52,16 @@ void describe(CLI::App& app, RenderOptions& options)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--block", options.blockSize, "block size in samples (default 512)")
         ->type_name("N")
-        ->check(CLI::Range(1, 65536));
+        ->check(within(1, 65536, "samples"));
     app.add_flag("--float", options.asFloat, "write a 32-bit float WAV file");
     app.add_flag("--list-programs", options.listPrograms, "list the plug-in's programs and exit");
     app.add_flag("--list-params", options.listParams,
-                 "list the parameters (name, current display and unit, host value) and exit");
+                 "list the parameters (name, current display and unit, host value, what they take) and exit");
     app.add_flag("--bench", options.bench,
                  "print the real-time factor of rendering IN (or the demo loop); writes nothing");
     app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1000));
+        ->check(within(1, 1000, ""));
     app.add_option("--against", options.against,
                    "--bench: time another plug-in on the same audio, in alternation, and give the ratio (repeatable)")
         ->type_name("PATH")
@@ -49,7 +69,14 @@ void describe(CLI::App& app, RenderOptions& options)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--rate", options.demoRate, "sample rate of the demo loop (default 44100)")
         ->type_name("HZ")
-        ->check(CLI::Range(8000.0, 384000.0));
+        ->check(within(8000.0, 384000.0, "Hz"));
+    app.add_option("--tail", options.tailSeconds,
+                   "render SECONDS of silence after the input, for effects that ring on (default 0)")
+        ->type_name("SECONDS")
+        ->check(within(0.0, 3600.0, "s"));
+    app.add_option("--midi-map", options.midiMap,
+                   "use this MIDI map file instead of the per-user one, which stays untouched")
+        ->type_name("FILE");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct RenderOptions {
     std::vector<std::string> against;  // more plug-ins for --bench
     double demoRate = 44100.0;
     bool demoRateGiven = false;
+    double tailSeconds = 0.0;  // silence rendered after the input
+    std::string midiMap;       // a MIDI map file to use instead of the per-user one
 };
 
 enum class ParseOutcome { kRun, kDone, kFailed };

@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "progress_bar.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,45 +17,6 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// Drawn only on a terminal and only once a render has taken a second.
-class ProgressBar {
-public:
-    explicit ProgressBar(bool wanted) : enabled(wanted && isatty(STDERR_FILENO)) {}
-    ~ProgressBar() { finish(); }
-
-    void update(long long done, long long total)
-    {
-        if (!enabled || total <= 0 || secondsSince(started) < 1.0)
-            return;
-        if (drawn && std::chrono::duration<double>(Clock::now() - lastDrawn).count() < 0.1)
-            return;
-        constexpr int kWidth = 40;
-        double fraction = std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
-        int filled = static_cast<int>(fraction * kWidth);
-        char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i)
-            bar[i] = i < filled ? '#' : '.';
-        bar[kWidth] = '\0';
-        fprintf(stderr, "\r[%s] %3d%%", bar, static_cast<int>(fraction * 100.0));
-        fflush(stderr);
-        drawn = true;
-        lastDrawn = Clock::now();
-    }
-
-    void finish()
-    {
-        if (drawn)
-            fprintf(stderr, "\r%*s\r", 48, "");
-        drawn = false;
-    }
-
-private:
-    bool enabled;
-    bool drawn = false;
-    Clock::time_point started = Clock::now();
-    Clock::time_point lastDrawn;
-};
 
 void deinterleave(const float* interleaved, int channels, int frames, std::vector<std::vector<float>>& planar)
 {
@@ -102,6 +65,20 @@ long long MemorySource::read(float* interleaved, long long frames)
     return available;
 }
 
+long long TailedSource::read(float* interleaved, long long frames)
+{
+    if (!bodyDone) {
+        long long got = source.read(interleaved, frames);
+        if (got != 0)
+            return got;
+        bodyDone = true;
+    }
+    long long silence = std::min(frames, tail - silenceGiven);
+    std::fill(interleaved, interleaved + silence * width, 0.0f);
+    silenceGiven += silence;
+    return silence;
+}
+
 long long MemorySource::totalFrames() const
 {
     return channels.empty() ? 0 : static_cast<long long>(channels.front().size());
@@ -122,7 +99,7 @@ bool render(PluginRack& rack, FrameSource& source, FrameSink& sink, const Render
     for (;;) {
         long long got = source.read(interleaved.data(), block);
         if (got < 0) {
-            error = "reading the input failed";
+            error = source.failure();
             return false;
         }
         if (got == 0)

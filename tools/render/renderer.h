@@ -35,6 +35,24 @@ public:
     // Interleaved frames; how many were read, 0 at the end, -1 on a read error.
     virtual long long read(float* interleaved, long long frames) = 0;
     virtual long long totalFrames() const = 0;
+    // Why read() answered -1.
+    virtual std::string failure() const { return "reading the input failed"; }
+};
+
+// Another source followed by `frames` of silence, for effects that ring on.
+class TailedSource : public FrameSource {
+public:
+    TailedSource(FrameSource& body, int channels, long long frames) : source(body), width(channels), tail(frames) {}
+    long long read(float* interleaved, long long frames) override;
+    long long totalFrames() const override { return source.totalFrames() + tail; }
+    std::string failure() const override { return source.failure(); }
+
+private:
+    FrameSource& source;
+    int width;
+    long long tail;
+    long long silenceGiven = 0;
+    bool bodyDone = false;
 };
 
 class FrameSink {

@@ -1,15 +1,17 @@
 // tressmor-snapshot: the editor of a VST 2.4 plug-in as a PNG, without a
 // screen and without a host.
 //
-//   tressmor-snapshot [--plugin FILE.so] [--program N] [--output FILE.png]
+//   tressmor-snapshot [--plugin FILE.so] [--program NAME|NUMBER] [--output FILE.png]
 //                     [--quiet-meters] [--info] [--display NAME]
 //
-// The plug-in is loaded and started as a host does, program N is selected,
+// The plug-in is loaded and started as a host does, the program is selected
+// (found by name the way tressmor-render finds it),
 // a few blocks of a test chord are processed so the meters move, and the
 // editor is opened in a window of a private Xvfb server (or of the display
 // NAME), idled and read back. --info clicks the information area first.
 
 #include "host_window.h"
+#include "name_match.h"
 #include "vsthost.h"
 #include "xvfb_display.h"
 
@@ -26,33 +28,44 @@ namespace {
 
 struct SnapshotOptions {
     std::string plugin = TRESSMOR_BUILT_PLUGIN;
-    int program = 0;
+    std::string program = "0";
     std::string output = "editor.png";
     bool meters = true;
     bool info = false;
     std::string display;
 };
 
-void usage()
-{
-    std::fprintf(stderr, "usage: tressmor-snapshot [--plugin FILE.so] [--program N] [--output FILE.png]\n"
-                         "                         [--quiet-meters] [--info] [--display NAME]\n");
-}
+constexpr const char* kUsage =
+    "usage: tressmor-snapshot [--plugin FILE.so] [--program NAME|NUMBER] [--output FILE.png]\n"
+    "                         [--quiet-meters] [--info] [--display NAME]\n";
 
-bool parseOptions(int argc, char** argv, SnapshotOptions& options)
+constexpr const char* kHelp =
+    "Renders the editor of a VST 2.4 plug-in (by default the Tressmor of this build) to a PNG file,\n"
+    "in a window of a private Xvfb server.\n"
+    "\n"
+    "  --plugin FILE.so         the plug-in to load\n"
+    "  --program NAME|NUMBER    program by name (exact, or case-insensitive when unique; a full name\n"
+    "                           also finds one hosts see cut to 24 characters) or number (default 0)\n"
+    "  --output FILE.png        where to write the picture (default editor.png)\n"
+    "  --quiet-meters           do not play a chord first, so the meters stay at rest\n"
+    "  --info                   click the information area before the picture\n"
+    "  --display NAME           use this X display instead of a private Xvfb server\n"
+    "  --help                   show this text\n";
+
+enum class Parsed { kRun, kHelp, kFailed };
+
+Parsed parseOptions(int argc, char** argv, SnapshotOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         bool hasValue = i + 1 < argc;
+        if (option == "--help" || option == "-h")
+            return Parsed::kHelp;
         if (option == "--plugin" && hasValue)
             options.plugin = argv[++i];
-        else if (option == "--program" && hasValue) {
-            char* end = nullptr;
-            long program = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != 0 || program < 0 || program > 100000)
-                return false;
-            options.program = static_cast<int>(program);
-        } else if (option == "--output" && hasValue)
+        else if (option == "--program" && hasValue)
+            options.program = argv[++i];
+        else if (option == "--output" && hasValue)
             options.output = argv[++i];
         else if (option == "--display" && hasValue)
             options.display = argv[++i];
@@ -61,9 +74,30 @@ bool parseOptions(int argc, char** argv, SnapshotOptions& options)
         else if (option == "--info")
             options.info = true;
         else
-            return false;
+            return Parsed::kFailed;
     }
-    return true;
+    return Parsed::kRun;
+}
+
+// The program the user named, as tressmor-render finds it; -1 with a message when none.
+int findProgram(VstPlugin& plugin, const std::string& which)
+{
+    std::vector<std::vector<std::string>> names;
+    for (VstInt32 i = 0; i < plugin.effect()->numPrograms; ++i)
+        names.push_back({plugin.programNameIndexed(i)});
+    NameMatch match = matchName(which, names);
+    if (match.index >= 0)
+        return match.index;
+    if (match.ambiguous)
+        std::fprintf(stderr, "tressmor-snapshot: program \"%s\" could be %s; give its number\n", which.c_str(),
+                     candidateList(match).c_str());
+    else if (!match.choices.empty())
+        std::fprintf(stderr, "tressmor-snapshot: unknown program \"%s\"; did you mean %s?\n", which.c_str(),
+                     quotedList(match.choices).c_str());
+    else
+        std::fprintf(stderr, "tressmor-snapshot: unknown program \"%s\"; the plug-in has %d programs\n",
+                     which.c_str(), plugin.effect()->numPrograms);
+    return -1;
 }
 
 // A bright chord of three saw waves: enough in every band to light the meters.
@@ -109,10 +143,9 @@ int run(const SnapshotOptions& options)
         return 1;
     }
     int width = rect->right - rect->left, height = rect->bottom - rect->top;
-    if (options.program >= plugin->effect()->numPrograms) {
-        std::fprintf(stderr, "tressmor-snapshot: the plug-in has %d programs\n", plugin->effect()->numPrograms);
+    int program = findProgram(*plugin, options.program);
+    if (program < 0)
         return 2;
-    }
 
     std::unique_ptr<XvfbDisplay> server;
     std::string display = options.display;
@@ -133,7 +166,7 @@ int run(const SnapshotOptions& options)
     }
 
     plugin->start(44100.0f, 512);
-    plugin->setProgram(options.program);
+    plugin->setProgram(program);
     if (plugin->dispatch(effEditOpen, 0, 0, window.parentHandle()) == 0) {
         std::fprintf(stderr, "tressmor-snapshot: the editor did not open\n");
         return 1;
@@ -153,7 +186,7 @@ int run(const SnapshotOptions& options)
         std::fprintf(stderr, "tressmor-snapshot: cannot write %s\n", options.output.c_str());
         return 1;
     }
-    std::printf("%s: program %d \"%s\", %d x %d\n", options.output.c_str(), options.program,
+    std::printf("%s: program %d \"%s\", %d x %d\n", options.output.c_str(), program,
                 plugin->programName().c_str(), width, height);
     return 0;
 }
@@ -163,9 +196,15 @@ int run(const SnapshotOptions& options)
 int main(int argc, char** argv)
 {
     SnapshotOptions options;
-    if (!parseOptions(argc, argv, options)) {
-        usage();
+    switch (parseOptions(argc, argv, options)) {
+    case Parsed::kHelp:
+        std::printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    case Parsed::kFailed:
+        std::fprintf(stderr, "%s(see --help)\n", kUsage);
         return 2;
+    case Parsed::kRun:
+        break;
     }
     return run(options);
 }

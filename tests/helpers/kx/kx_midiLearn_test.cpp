@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -70,7 +72,9 @@ public:
                         [this](kx_midiMap& map) {
                             map = stored;
                             return 0;
-                        }}};
+                        },
+                        [this] { ++changesOnEventThread; }}};
+    int changesOnEventThread = 0;
 };
 
 class MidiLearnTest : public ::testing::Test {
@@ -90,9 +94,15 @@ TEST_F(MidiLearnTest, SameControllerTwiceBindsTheArmedParameter)
     EXPECT_TRUE(fx.saves.empty());
     fx.cc(74, 20);
 
+    // The event thread writes no file: it only reports the change.
     const std::vector<kx_midiBinding> bound = {{74, kFilterFrequency}};
     EXPECT_EQ(fx.bindings(), bound);
+    EXPECT_TRUE(fx.saves.empty());
+    EXPECT_EQ(fx.changesOnEventThread, 1);
+    EXPECT_EQ(fx.learn.savePendingChanges(), 0);
     EXPECT_EQ(fx.saves, std::vector<std::vector<kx_midiBinding>>{bound});
+    fx.learn.savePendingChanges();
+    EXPECT_EQ(fx.saves.size(), 1u) << "nothing new, nothing written";
     EXPECT_EQ(fx.highlights.back(), (HighlightCall{kFilterFrequency, false}));
     EXPECT_EQ(fx.learn.status().learnState, 0);
     EXPECT_EQ(kx_midiLearn::lastCtrl.load(), kx_midiLearn::kNoController);
@@ -120,6 +130,7 @@ TEST_F(MidiLearnTest, RelearningAPairKeepsItOnce)
         fx.learn.handleSpecialClick(5);
         fx.cc(9);
         fx.cc(9);
+        fx.learn.savePendingChanges();
     }
     EXPECT_EQ(fx.bindings(), (std::vector<kx_midiBinding>{{9, 5}}));
     EXPECT_EQ(fx.saves.size(), 2u);
@@ -211,11 +222,12 @@ TEST_F(MidiLearnTest, WithoutEditorLearningWorksWithoutHighlights)
     kx_midiLearn headless(kParameterCount, {nullptr, nullptr, [&](const kx_midiMap& m) {
                                                 saved = m;
                                                 return 0;
-                                            }, nullptr});
+                                            }, nullptr, nullptr});
     headless.handleSpecialClick(3);
     headless.midiController(8, 1, 0);
     headless.midiController(8, 1, 0);
     headless.midiController(8, 100, 0);  // no setter: nothing to call
+    headless.savePendingChanges();
     EXPECT_EQ(bindingsOf(saved), (std::vector<kx_midiBinding>{{8, 3}}));
 }
 
@@ -305,7 +317,7 @@ TEST_F(MidiLearnTest, BindingsFromAnEarlierFileAreLoadedAndLearningSavesThem)
     kx_midiLearn learn(kParameterCount,
                        {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
                         [&](const kx_midiMap& m) { return SaveMIDIMap(kName, m); },
-                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }});
+                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }, nullptr});
     EXPECT_EQ(learn.loadBindings(), 0);
     learn.midiController(74, 0, 0);
     EXPECT_EQ(sets, (std::vector<SetCall>{{kFilterFrequency, 0.0f}}));
@@ -313,6 +325,7 @@ TEST_F(MidiLearnTest, BindingsFromAnEarlierFileAreLoadedAndLearningSavesThem)
     learn.handleSpecialClick(kCompressor);
     learn.midiController(1, 0, 0);
     learn.midiController(1, 0, 0);
+    learn.savePendingChanges();
     EXPECT_EQ(readWholeFile(temp.mapFile(kName)), "25 1\n21 74\n");
 }
 
@@ -328,11 +341,12 @@ TEST_F(MidiLearnTest, FailedSaveKeepsTheBindingInForce)
     kx_midiLearn learn(kParameterCount,
                        {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
                         [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kName, m); },
-                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }});
+                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }, nullptr});
     EXPECT_NE(learn.loadBindings(), 0);
     learn.handleSpecialClick(kCompressor);
     learn.midiController(1, 0, 0);
     learn.midiController(1, 0, 0);
+    EXPECT_NE(learn.savePendingChanges(), 0);
     EXPECT_NE(saveResult, 0);
     learn.midiController(1, 127, 0);
     EXPECT_EQ(sets, (std::vector<SetCall>{{kCompressor, 1.0f}}));
@@ -367,7 +381,7 @@ TEST_F(MidiLearnTest, MessagesDuringAClickAreHandledRightAfterIt)
                                          [&](kx_midiMap& m) {
                                              m = initial;
                                              return 0;
-                                         }});
+                                         }, nullptr});
     learn.loadBindings();
     learn.midiController(1, 10, 0);  // idle: dispatched at once
     ASSERT_EQ(sets.size(), 1u);
@@ -401,7 +415,7 @@ TEST_F(MidiLearnTest, QueuedMessagesWaitForTheNextMessageAndOverflowIsDropped)
     kx_midiLearn learn(kParameterCount, {[&](int, float) { ++sets; }, nullptr, nullptr, [&](kx_midiMap& m) {
                                              m = initial;
                                              return 0;
-                                         }});
+                                         }, nullptr});
     learn.loadBindings();
     std::binary_semaphore taken{0}, done{0};
     std::thread holder([&] {
@@ -420,10 +434,11 @@ TEST_F(MidiLearnTest, QueuedMessagesWaitForTheNextMessageAndOverflowIsDropped)
 }
 
 // The event thread sends controller messages while the editor thread clicks, for a
-// while. Checked: the parameter and highlight calls never run at the same time, nor
-// two saves, the highlights always match the learn state, and the saved file
-// matches the final map. Run it under
-// ThreadSanitizer too.
+// while, and a map writer thread saves what the event thread changed. Checked: the
+// parameter and highlight calls never run at the same time, nor two saves, the
+// highlights always match the learn state, and once the writer has stopped and the
+// owner has written what was left, the saved file matches the final map. Run it
+// under ThreadSanitizer too.
 TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
 {
     std::atomic<int> inCallback{0}, overlaps{0}, badValues{0}, saveCount{0};
@@ -431,6 +446,7 @@ TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
     bool highlighted[kParameterCount] = {};  // touched only inside callbacks
     int highlightErrors = 0;
     kx_midiMap lastSaved;
+    std::unique_ptr<kx_midiMapWriter> writer;
     auto enter = [&] {
         if (inCallback.fetch_add(1) != 0)
             ++overlaps;
@@ -458,7 +474,8 @@ TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
                             inSave = false;
                             return 0;
                         },
-                        nullptr});
+                        nullptr, [&] { writer->request(); }});
+    writer = std::make_unique<kx_midiMapWriter>([&] { learn.savePendingChanges(); });
 
     std::atomic<bool> clicking{true};
     std::thread events([&] {
@@ -480,6 +497,8 @@ TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
     });
     editor.join();
     events.join();
+    writer->stop();
+    learn.savePendingChanges();
 
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_EQ(badValues.load(), 0);
@@ -494,3 +513,35 @@ TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
 }
 
 }  // namespace
+
+namespace {
+
+// Waits up to two seconds for the condition; answers whether it came true.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    for (int i = 0; i < 400 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
+}
+
+}  // namespace
+
+// The writer serves a request from its own thread without being notified, once
+// per request, and never after stop.
+TEST(MidiMapWriterThreads, ARequestIsWrittenOnceAndNothingAfterStop)
+{
+    std::atomic<int> writes{0};
+    kx_midiMapWriter writer([&] { ++writes; });
+    writer.request();
+    EXPECT_TRUE(eventually([&] { return writes.load() == 1; }));
+    std::this_thread::sleep_for(3 * kx_midiMapWriter::kPollInterval);
+    EXPECT_EQ(writes.load(), 1);
+    writer.request();
+    EXPECT_TRUE(eventually([&] { return writes.load() == 2; }));
+    writer.stop();
+    writer.request();
+    std::this_thread::sleep_for(3 * kx_midiMapWriter::kPollInterval);
+    EXPECT_EQ(writes.load(), 2);
+    writer.stop();
+}

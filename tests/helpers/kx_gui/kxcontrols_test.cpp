@@ -101,14 +101,17 @@ TEST_F(SelectorTest, ChoicesRunDownTheFirstColumnThenTheSecond)
     EXPECT_FLOAT_EQ(pressAt(cell(0, 1)), 4.0f / 7.0f);
 }
 
-TEST_F(SelectorTest, EachValueDrawsItsPicture)
+// The picture is the nearest choice, as the effect rounds Engine Type: the
+// factory programs' six-digit values of k/7 lie just below or above k/7.
+TEST_F(SelectorTest, EachValueDrawsTheNearestChoice)
 {
     struct Case {
         float value;
         int picture;
     };
-    for (Case c : {Case{3.0f / 7.0f, 3}, Case{0.0f, 0}, Case{0.999f / 7.0f, 0}, Case{5.5f / 7.0f, 5}, Case{1.0f, 7},
-                   Case{0.99f, 6}}) {
+    for (Case c : {Case{3.0f / 7.0f, 3}, Case{0.0f, 0}, Case{0.142857f, 1}, Case{0.285714f, 2}, Case{0.428571f, 3},
+                   Case{0.571429f, 4}, Case{0.999f / 7.0f, 1}, Case{0.49f / 7.0f, 0}, Case{5.49f / 7.0f, 5},
+                   Case{5.51f / 7.0f, 6}, Case{0.92f, 6}, Case{0.99f, 7}, Case{1.0f, 7}}) {
         selector->setValue(c.value);
         frame->idle();
         EXPECT_EQ(selector->getPictureIndex(), c.picture) << c.value;

@@ -1,6 +1,7 @@
 // Finding the program or parameter a user meant from what they typed: exact
 // names first, then a number, then looser comparisons that must still point at
-// one item only; and, when nothing fits, the names that come close.
+// one item only, then a name the host's 24 characters cut short that the
+// query spells out in full; and, when nothing fits, the names that come close.
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ NameMatch matchName(const std::string& query, const std::vector<std::vector<std:
 // Lower case, letters and digits only: "Lo X-over" and "loxover" compare equal.
 std::string looseName(const std::string& text);
 std::string trimmed(const std::string& text);
+std::string lowerTrimmed(const std::string& text);
 // Whole-text conversions, for numbers typed on the command line.
 bool parseInteger(const std::string& text, long& value);
 bool parseNumber(const std::string& text, double& value);

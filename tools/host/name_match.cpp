@@ -10,13 +10,15 @@
 namespace {
 
 constexpr size_t kMaxNearNames = 5;
+// VST 2.4 hosts keep 24 characters of a program name; a plug-in's longer names
+// reach them, and so the tool, cut to that length.
+constexpr size_t kHostNameLength = 24;
 
-std::string lowerTrimmed(const std::string& text)
+// A name cut to the hosts' length that the whole query begins with.
+bool cutFrom(const std::string& query, const std::string& name)
 {
-    std::string result = trimmed(text);
-    for (char& c : result)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
+    std::string cut = lowerTrimmed(name), whole = lowerTrimmed(query);
+    return name.size() >= kHostNameLength && whole.size() > cut.size() && whole.compare(0, cut.size(), cut) == 0;
 }
 
 size_t editDistance(const std::string& a, const std::string& b)
@@ -99,6 +101,14 @@ std::string trimmed(const std::string& text)
         return std::string();
     size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+std::string lowerTrimmed(const std::string& text)
+{
+    std::string result = trimmed(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
 }
 
 std::string looseName(const std::string& text)
@@ -184,7 +194,8 @@ NameMatch matchName(const std::string& query, const std::vector<std::vector<std:
         match.index = static_cast<int>(number);
         return match;
     }
-    for (const Compare* stage : {&anyCase, &loose})
+    const Compare cut = cutFrom;
+    for (const Compare* stage : {&anyCase, &loose, &cut})
         if (settle(itemsWhere(query, names, *stage)))
             return match;
     match.choices = nearNames(query, names);
