@@ -1,7 +1,8 @@
 // Tressmor: the effect object a VST 2.4 host talks to. It owns everything one
 // insert of the effect needs: the parameter set, 48 band engines, the
-// crossovers, resonant filters, compressor, smoothers and meter followers of
-// the signal path, the 64 programs and the MIDI controller bindings.
+// crossovers, resonant filters, compressor, output DC filters, smoothers and
+// meter followers of the signal path, the 64 programs, the MIDI controller
+// bindings and the thread that writes their map file.
 //
 // Threads: processReplacing (and usually processEvents) run on the host's
 // audio thread, everything else on its user-interface thread. setParameter,
@@ -10,8 +11,9 @@
 // every pending parameter (smoother targets, engine knobs, engine switches,
 // filter resonance) before each block and at each control step, so the DSP
 // state is written by the audio thread only. The control step publishes the
-// meters as atomics for the editor. Nothing on the audio path takes a lock or
-// allocates.
+// meters as atomics for the editor. Nothing on the audio path takes a lock,
+// allocates or writes a file: a learn completed there only asks the map
+// writer thread to save.
 #pragma once
 
 #include <array>

@@ -470,7 +470,7 @@ TEST_F(RealtimeSafety, CompletingALearnOnTheAudioThreadAllocatesNothingAndTheWri
     editortest::X11Client x11;
     if (!x11.available())
         GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(609, 334);
+    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     std::vector<Window> children = x11.children(host);
     ASSERT_EQ(children.size(), 1u);
