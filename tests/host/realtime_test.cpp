@@ -368,7 +368,7 @@ protected:
         AEffect* effect = plugin->effect();
         for (int b = 0; b < kBlocks; ++b) {
             for (int k = 0; k < 3; ++k) {
-                VstInt32 index = (b * 3 + k) % 26;
+                VstInt32 index = (b * 3 + k) % kZelParameterCount;
                 effect->setParameter(effect, index, automation[static_cast<size_t>(b * 3 + k)]);
             }
             effect->dispatcher(effect, effProcessEvents, 0, 0, events[static_cast<size_t>(b)]->list(), 0.0f);
