@@ -155,7 +155,7 @@ void Engine(benchmark::State& state)
         rig.loud();
     rig.report(state);
 }
-BENCHMARK(Engine)->DenseRange(0, 7);
+BENCHMARK(Engine)->DenseRange(0, kZelEngineCount - 1);
 
 // Arguments: mode (0 Multi, 1 Series), block size, sample rate.
 void Heaviest(benchmark::State& state)
