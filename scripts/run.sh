@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTRESSMOR_TESTS=OFF -DTRESSMOR_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot
+cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot \
+  TressmorLV2 TressmorLV2UI tressmor_lv2_turtle
 cmake --install build
 echo
 build/tools/host/vst-info "$HOME/.vst/Tressmor.so"
@@ -16,5 +17,30 @@ for program in "Multi Init" "Superfuzz Bigmuff" "Warp Factor" "Boxy Bits" "Serie
   file="build/demo/$(echo "$program" | tr -cs 'A-Za-z0-9' '-' | sed 's/-$//' | tr 'A-Z' 'a-z').wav"
   build/tools/render/tressmor-render --plugin "$HOME/.vst/Tressmor.so" --program "$program" --demo "$file"
 done
+
+# The LV2 edition, installed as ~/.lv2/Tressmor.lv2: what lilv sees, and the
+# same demo through it with lv2apply (each program's ports as its preset stores them).
 echo
-echo "Listen to build/demo/*.wav; build/tools/render/tressmor-render --help renders your own files."
+LV2_PATH="$HOME/.lv2:/usr/lib/lv2" lv2info urn:brackwater:tressmor | sed -n '1,8p'
+lv2_controls() {  # lv2apply's -c arguments for preset $1, read from the bundle's presets.ttl
+  awk -v uri="<urn:brackwater:tressmor#preset-$1>" '
+    $0 == uri { on = 1; next }
+    on && /pset:value/ {
+      match($0, /"[^"]+"/); symbol = substr($0, RSTART + 1, RLENGTH - 2)
+      value = $0; sub(/.*pset:value /, "", value); sub(/ \].*/, "", value)
+      printf "-c %s %s ", symbol, value
+    }
+    on && / \.$/ { exit }' "$HOME/.lv2/Tressmor.lv2/presets.ttl"
+}
+mkdir -p build/demo/lv2
+build/tools/render/tressmor-render --demo build/demo/lv2/demo-loop-dry.wav --dry --float
+for preset in "0 multi-init" "20 superfuzz-bigmuff" "22 warp-factor" "2 boxy-bits" "36 series-supersat"; do
+  set -- $preset
+  # shellcheck disable=SC2046
+  LV2_PATH="$HOME/.lv2" lv2apply -i build/demo/lv2/demo-loop-dry.wav -o "build/demo/lv2/$2.wav" \
+    $(lv2_controls "$1") urn:brackwater:tressmor
+  echo "build/demo/lv2/$2.wav: the demo loop through the LV2 edition, preset $1"
+done
+echo
+echo "Listen to build/demo/*.wav (the VST edition) and build/demo/lv2/*.wav (the LV2 edition,"
+echo "32-bit float); build/tools/render/tressmor-render --help renders your own files."

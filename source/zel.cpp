@@ -38,7 +38,7 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
                                 [this](int index, float value) { setParameter(index, value); },
                                 [this](int index, bool on) {
                                     if (guiEditor != nullptr)
-                                        guiEditor->highlightControl(index, on);
+                                        highlightTressmorEditor(guiEditor, index, on);
                                 },
                                 [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
                                 [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
@@ -66,8 +66,9 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
     // A missing or unreadable map file leaves the bindings empty.
     midiLearn.loadBindings();
 
-    // Registers itself as this effect's editor, which tells the host there is one.
-    guiEditor = new zelEditor(this, this);
+    // Registers itself as this effect's editor, which tells the host there is one;
+    // a build without the editor (the LV2 DSP binary) gets none.
+    guiEditor = createTressmorEditor(this);
 
     controlCounter = 0;
     for (int band = 0; band < kZelBandCount; ++band)
@@ -299,7 +300,19 @@ void Tressmor::midiController(int8_t controller, int8_t value, int sampleOffset)
     midiLearn.midiController(controller, value, sampleOffset);
 }
 
-void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
+void Tressmor::handleSpecialClick(int index)
+{
+    if (learnForward != nullptr)
+        learnForward(learnForwardContext, index);
+    else
+        midiLearn.handleSpecialClick(index);
+}
+
+void Tressmor::forwardLearnClicks(void (*forward)(void* context, int index), void* context)
+{
+    learnForward = forward;
+    learnForwardContext = context;
+}
 
 void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
 

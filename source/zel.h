@@ -102,6 +102,14 @@ public:
     // within kx_midiMapWriter::kPollInterval).
     void savePendingMidiMap();
     void getMeterValues(float& hi, float& mid, float& lo) override;
+    // Learn clicks from the editor go to forward(context, index) instead of
+    // this instance's bindings: the LV2 UI's copy of the effect hands them to
+    // the instance that receives the MIDI. Null forward restores the default.
+    void forwardLearnClicks(void (*forward)(void* context, int index), void* context);
+    kx_midiLearn::Status learnStatus() { return midiLearn.status(); }
+    // Publishes meter levels measured elsewhere, for the editor of a copy
+    // that processes no audio.
+    void showMeterValues(float hi, float mid, float lo);
 
     // Band engine slots.
     void updateKnobs(zelDistortEngine* engine, int band);
@@ -193,6 +201,8 @@ private:
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
+    void (*learnForward)(void* context, int index) = nullptr;
+    void* learnForwardContext = nullptr;
     // Writes the map file when the audio thread completed a learn.
     kx_midiMapWriter midiMapWriter;
 
@@ -202,6 +212,13 @@ private:
     void processRun(float* const* inputs, float* const* outputs, int offset, int n);
     // ---- end of audio path internals ----
 };
+
+// The effect's editor, made by the one build that has it (zelEditorFactory.cpp);
+// a binary without a user interface links its own definition answering null.
+zelEditor* createTressmorEditor(Tressmor* effect);
+void highlightTressmorEditor(zelEditor* editor, int index, bool on);
+// The X11 id of the editor's window while it is open, else 0.
+unsigned long tressmorEditorWindow(zelEditor* editor);
 
 // The map file all instances share, in the user's settings folder.
 extern const char* const kMIDIMapFilename;

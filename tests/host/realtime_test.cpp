@@ -11,6 +11,10 @@
 // and usleep (the plug-in's own lock, kx_tryLock, waits through an atomic wait
 // that spins with sched_yield first; the audio thread only ever tries it).
 //
+// The LV2 edition's DSP binary is held to the same: its run (port changes,
+// MIDI in the atom input, audio in place, empty and one-frame runs, the first
+// run after activate) with the effect inside it.
+//
 // Completing a MIDI learn is covered too: the event call only records the new
 // binding, and the map writer thread writes the file.
 #include <dlfcn.h>
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,7 +37,14 @@
 #include <utility>
 #include <vector>
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/urid/urid.h>
+
 #include "hosttests_audio.h"
+#include "zelLV2.h"
 #include "midi_temp_config_home.h"
 #include "plugin_fixture.h"
 #include "zelEditorLayout.h"
@@ -455,6 +467,117 @@ TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
         plugin->dispatch(effEditIdle);
     }
     plugin->dispatch(effEditClose);
+}
+
+namespace {
+
+// The ids the test's urid:map hands out: the two the DSP binary asks for.
+LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri)
+{
+    if (std::string(uri) == LV2_ATOM__Sequence)
+        return 1;
+    if (std::string(uri) == LV2_MIDI__MidiEvent)
+        return 2;
+    return 3;
+}
+
+// A port value across the parameter's port range, position 0..1.
+float portValueAt(int parameter, float position)
+{
+    const zelParameterFacts& facts = kParameterFacts[parameter];
+    if (tressmorPortIsHostPosition(parameter))
+        return position;
+    return facts.minimum + position * (facts.maximum - facts.minimum);
+}
+
+// One block's midi_in: two bound controllers, a note and an event of another type.
+void writeBlockMidi(std::vector<uint64_t>& buffer, int block)
+{
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
+    sequence->atom.type = 1;
+    sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    sequence->body = {0, 0};
+    auto* at = reinterpret_cast<uint8_t*>(sequence + 1);
+    const uint8_t messages[4][3] = {
+        {static_cast<uint8_t>(0xB0 | (block % 16)), kBoundControllers[(block * 2) % sizeof kBoundControllers],
+         static_cast<uint8_t>((block * 37) % 128)},
+        {0xB0, kBoundControllers[(block * 2 + 1) % sizeof kBoundControllers], static_cast<uint8_t>((block * 11) % 128)},
+        {0x90, 60, 100},
+        {0xB0, 7, 0},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(at);
+        event->time.frames = i * 60;
+        event->body.type = i == 3 ? 3 : 2;
+        event->body.size = 3;
+        std::memcpy(event + 1, messages[i], 3);
+        const uint32_t step = lv2_atom_pad_size(sizeof(LV2_Atom_Event) + 3);
+        at += step;
+        sequence->atom.size += step;
+    }
+}
+
+}  // namespace
+
+TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingAndNeverWaits)
+{
+    TempConfigHome config;
+    std::filesystem::create_directories(config.brackwater());
+    writeWholeFile(config.mapFile(kMapName), kBindings);
+    void* module = dlopen(TRESSMOR_LV2_DSP_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2_Descriptor* descriptor = entry(0);
+    ASSERT_NE(descriptor, nullptr);
+    LV2_URID_Map map{nullptr, mapUri};
+    const LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    LV2_Handle handle = descriptor->instantiate(descriptor, 44100.0, "", features);
+    ASSERT_NE(handle, nullptr);
+
+    std::vector<float> left = noise(0.5f, kBlockFrames), right = sine(440.0, 0.7f, kBlockFrames);
+    std::vector<float> controls(kZelParameterCount), meters(kTressmorMeterCount);
+    std::vector<uint64_t> midi(1024);
+    writeBlockMidi(midi, 0);
+    uint32_t port = 0;
+    for (float* audio : {left.data(), right.data(), left.data(), right.data()})
+        descriptor->connect_port(handle, port++, audio);
+    for (float& control : controls) {
+        control = portValueAt(static_cast<int>(port - 4), 0.5f);
+        descriptor->connect_port(handle, port++, &control);
+    }
+    descriptor->connect_port(handle, port++, midi.data());
+    for (float& meter : meters)
+        descriptor->connect_port(handle, port++, &meter);
+    std::vector<std::vector<uint64_t>> blockMidi(kBlocks, std::vector<uint64_t>(1024));
+    for (int b = 0; b < kBlocks; ++b)
+        writeBlockMidi(blockMidi[static_cast<size_t>(b)], b);
+
+    descriptor->activate(handle);
+    Counts counts = counted([&] {
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int k = 0; k < 3; ++k) {
+                const int parameter = (b * 3 + k) % kZelParameterCount;
+                controls[static_cast<size_t>(parameter)] = portValueAt(parameter, static_cast<float>((b * 7 + k) % 10) / 9.0f);
+            }
+            std::memcpy(midi.data(), blockMidi[static_cast<size_t>(b)].data(), midi.size() * sizeof(uint64_t));
+            descriptor->run(handle, kBlockFrames);
+            writeBlockMidi(midi, b);
+            descriptor->run(handle, 0);
+            descriptor->run(handle, 1);
+        }
+    });
+    descriptor->deactivate(handle);
+    descriptor->cleanup(handle);
+    // The module stays loaded, as most hosts keep theirs: in sanitized builds
+    // it pulls in cairo, whose pixman keeps allocations no unload gives back.
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.frees, 0);
+    EXPECT_EQ(counts.lockWaits, 0);
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
+    EXPECT_GT(meters[0] + meters[1] + meters[2], 0.0f);
 }
 
 // A learn armed by a click in the editor completes on the audio thread, inside

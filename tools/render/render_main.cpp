@@ -108,6 +108,8 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
         error = "expected IN OUT (or --demo OUT, --bench, --list-programs, --list-params; see --help)";
     else if (!o.against.empty() && !o.bench)
         error = "--against works with --bench only";
+    else if (o.dry && !demo)
+        error = "--dry goes with --demo OUT";
     else if (o.demoRateGiven && !(demo || (o.bench && files == 0)))
         error = "--rate sets the rate of the demo loop, which this command does not use";
     else if (!o.midiCues.empty() && (listing || o.bench))
@@ -276,10 +278,30 @@ int renderFile(const RenderOptions& options)
     return renderToFile(options, source, outputFormat(reader->format(), options.asFloat), options.output);
 }
 
+// The loop as it is, for feeding other hosts (lv2apply) the same input.
+int writeDryLoop(const std::vector<std::vector<float>>& loop, const AudioFormat& format, const std::string& out)
+{
+    std::string error;
+    auto writer = AudioFileWriter::create(out, format, error);
+    if (!writer)
+        return fail(error);
+    std::vector<float> interleaved(loop[0].size() * loop.size());
+    for (size_t i = 0; i < loop[0].size(); ++i)
+        for (size_t c = 0; c < loop.size(); ++c)
+            interleaved[i * loop.size() + c] = loop[c][i];
+    if (!writer->write(interleaved.data(), static_cast<long long>(loop[0].size())) || !writer->commit(error))
+        return fail(error.empty() ? "cannot write " + out : error);
+    printf("%s: the demo loop, %.2f s of stereo at %d Hz, not processed\n", out.c_str(),
+           static_cast<double>(loop[0].size()) / format.sampleRate, format.sampleRate);
+    return 0;
+}
+
 int renderDemo(const RenderOptions& options)
 {
     float rate = static_cast<float>(options.demoRate);
     auto loop = synthesizeDemoLoop(rate);
+    if (options.dry)
+        return writeDryLoop(loop, wavFormat(2, static_cast<int>(rate), options.asFloat), options.demoOutput);
     MemorySource source(loop);
     return renderToFile(options, source, wavFormat(2, static_cast<int>(rate), options.asFloat), options.demoOutput);
 }

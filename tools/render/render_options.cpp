@@ -54,6 +54,7 @@ void describe(CLI::App& app, RenderOptions& options)
         ->type_name("N")
         ->check(within(1, 65536, "samples"));
     app.add_flag("--float", options.asFloat, "write a 32-bit float WAV file");
+    app.add_flag("--dry", options.dry, "--demo: write the loop itself, not through a plug-in (input for other hosts)");
     app.add_flag("--list-programs", options.listPrograms, "list the plug-in's programs and exit");
     app.add_flag("--list-params", options.listParams,
                  "list the parameters (name, current display and unit, host value, what they take) and exit");

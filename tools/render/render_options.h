@@ -15,6 +15,7 @@ struct RenderOptions {
     std::vector<std::string> midiCues;  // CTRL=VALUE@SECONDS
     int blockSize = 512;
     bool asFloat = false;
+    bool dry = false;                  // --dry: the demo loop itself, no plug-in
     bool listPrograms = false;
     bool listParams = false;
     bool bench = false;

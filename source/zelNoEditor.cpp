@@ -1,0 +1,10 @@
+// The editor hooks of binaries without a user interface: linked as an object
+// file ahead of the effect library, they take the place of zelEditorFactory.cpp,
+// so nothing that draws or opens windows is linked in.
+#include "zel.h"
+
+zelEditor* createTressmorEditor(Tressmor* /*effect*/) { return nullptr; }
+
+void highlightTressmorEditor(zelEditor* /*editor*/, int /*index*/, bool /*on*/) {}
+
+unsigned long tressmorEditorWindow(zelEditor* /*editor*/) { return 0; }

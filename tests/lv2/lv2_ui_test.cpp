@@ -1,0 +1,301 @@
+// The LV2 UI binary as a host runs it, under a private Xvfb: instantiated with
+// the host's window as ui:parent, ui:resize and a recording write function,
+// driven by idle; with the DSP side (through lilv) for instance and data access.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <lv2/data-access/data-access.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lv2_effect_table.h"
+#include "lv2_host.h"
+#include "midi_temp_config_home.h"
+#include "zelLV2.h"
+#include "zelParameterManager.h"
+// Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
+#include "editor_x11_client.h"
+#include "gui_xvfb.h"
+
+namespace {
+
+constexpr int kWidth = 609;
+constexpr int kHeight = 334;
+constexpr uint32_t kFirstControlPort = 4;
+constexpr uint32_t kLoTypePort = kFirstControlPort + kParamLoEngineType;
+constexpr uint32_t kLoMeterPort = kFirstControlPort + kZelParameterCount + 1 + 2;
+// The Lo engine selector: 4 rows by 2 columns from (237, 244); "Clip" is column 1, row 0.
+constexpr int kClipX = 237 + 25 + 13;
+constexpr int kClipY = 244 + 2 + 4;
+
+int entriesIn(const char* folder)
+{
+    int count = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+struct Write {
+    uint32_t port;
+    float value;
+};
+
+// What the host hears from the UI.
+struct HostSide {
+    std::vector<Write> writes;
+    std::vector<std::pair<uint32_t, bool>> touches;
+    int resizedWidth = 0, resizedHeight = 0;
+
+    static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+    {
+        auto* self = static_cast<HostSide*>(controller);
+        if (protocol == 0 && size == sizeof(float))
+            self->writes.push_back({port, *static_cast<const float*>(buffer)});
+    }
+    static int resize(LV2UI_Feature_Handle handle, int width, int height)
+    {
+        auto* self = static_cast<HostSide*>(handle);
+        self->resizedWidth = width;
+        self->resizedHeight = height;
+        return 0;
+    }
+    static void touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+    {
+        static_cast<HostSide*>(handle)->touches.emplace_back(port, grabbed);
+    }
+    std::vector<float> writesTo(uint32_t port) const
+    {
+        std::vector<float> values;
+        for (const Write& w : writes)
+            if (w.port == port)
+                values.push_back(w.value);
+        return values;
+    }
+};
+
+class Lv2UiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new guitest::XvfbServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server->started())
+            GTEST_SKIP() << "Xvfb could not be started";
+        x11 = std::make_unique<editortest::X11Client>();
+        if (!x11->available())
+            GTEST_SKIP() << "no connection to the Xvfb display";
+        host = x11->makeHostWindow(kWidth, kHeight);
+        module = dlopen(TRESSMOR_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(module, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_STREQ(descriptor->URI, kTressmorUiUri);
+        idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        ASSERT_NE(idleInterface, nullptr);
+    }
+    void TearDown() override
+    {
+        if (ui != nullptr)
+            descriptor->cleanup(ui);
+        ui = nullptr;
+        x11.reset();
+    }
+
+    // The UI with the features a host gives; dsp adds instance and data access.
+    bool instantiate(LilvInstance* dsp = nullptr)
+    {
+        parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(host)};
+        resize = {&hostSide, HostSide::resize};
+        resizeFeature = {LV2_UI__resize, &resize};
+        idleFeature = {LV2_UI__idleInterface, nullptr};
+        touch = {&hostSide, HostSide::touch};
+        touchFeature = {LV2_UI__touch, &touch};
+        std::vector<const LV2_Feature*> list{&parentFeature, &resizeFeature, &idleFeature, &touchFeature};
+        if (dsp != nullptr) {
+            dspInstance = dsp;
+            instanceFeature = {LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(dsp)};
+            dataAccess.data_access = [](const char* uri) { return lilv_instance_get_extension_data(dspInstance, uri); };
+            dataFeature = {LV2_DATA_ACCESS_URI, &dataAccess};
+            list.push_back(&instanceFeature);
+            list.push_back(&dataFeature);
+        }
+        list.push_back(nullptr);
+        ui = descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+                                     &widget, list.data());
+        return ui != nullptr;
+    }
+    void close()
+    {
+        descriptor->cleanup(ui);
+        ui = nullptr;
+        x11->syncNow();
+    }
+    void idle(int times = 3)
+    {
+        for (int i = 0; i < times; ++i)
+            EXPECT_EQ(idleInterface->idle(ui), 0);
+        x11->syncNow();
+    }
+    void portEvent(uint32_t port, float value) { descriptor->port_event(ui, port, sizeof value, 0, &value); }
+    Window child()
+    {
+        std::vector<Window> list = x11->children(host);
+        return list.size() == 1 ? list[0] : 0;
+    }
+    std::vector<uint32_t> loSelector() { return x11->pixels(child(), 237, 244, 51, 33); }
+
+    static guitest::XvfbServer* server;
+    static LilvInstance* dspInstance;
+    TempConfigHome config;
+    std::unique_ptr<editortest::X11Client> x11;
+    Window host = 0;
+    void* module = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+    LV2UI_Handle ui = nullptr;
+    LV2UI_Widget widget = nullptr;
+    HostSide hostSide;
+    LV2UI_Resize resize{};
+    LV2UI_Touch touch{};
+    LV2_Extension_Data_Feature dataAccess{};
+    LV2_Feature parentFeature{}, resizeFeature{}, idleFeature{}, touchFeature{}, instanceFeature{}, dataFeature{};
+};
+
+guitest::XvfbServer* Lv2UiTest::server = nullptr;
+LilvInstance* Lv2UiTest::dspInstance = nullptr;
+
+}  // namespace
+
+TEST_F(Lv2UiTest, OpensInTheParentAndAsksTheHostForTheEditorsSize)
+{
+    ASSERT_TRUE(instantiate());
+    ASSERT_NE(child(), 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(widget), child());
+    EXPECT_EQ(hostSide.resizedWidth, kWidth);
+    EXPECT_EQ(hostSide.resizedHeight, kHeight);
+    idle();
+    EXPECT_TRUE(hostSide.writes.empty()) << "opening must not write any port";
+}
+
+TEST_F(Lv2UiTest, WithoutAParentWindowThereIsNoUi)
+{
+    LV2UI_Widget none = nullptr;
+    const LV2_Feature* features[] = {nullptr};
+    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+                                      &none, features),
+              nullptr);
+}
+
+TEST_F(Lv2UiTest, AClickOnTheLoSelectorsClipCellWritesLoTypeFourOnce)
+{
+    ASSERT_TRUE(instantiate());
+    idle();
+    x11->click(child(), kClipX, kClipY);
+    idle();
+    EXPECT_EQ(hostSide.writesTo(kLoTypePort), std::vector<float>{4.0f});
+    EXPECT_EQ(hostSide.writes.size(), 1u);
+    // Bracketed by ui:touch, as the editor brackets a gesture.
+    EXPECT_EQ(hostSide.touches, (std::vector<std::pair<uint32_t, bool>>{{kLoTypePort, true}, {kLoTypePort, false}}));
+}
+
+TEST_F(Lv2UiTest, APortEventMovesTheSelectorWithoutAnEcho)
+{
+    ASSERT_TRUE(instantiate());
+    idle();
+    const std::vector<uint32_t> thru = loSelector();
+    portEvent(kLoTypePort, 4.0f);
+    idle();
+    const std::vector<uint32_t> clip = loSelector();
+    EXPECT_NE(clip, thru);
+    portEvent(kLoTypePort, 0.0f);
+    idle();
+    EXPECT_EQ(loSelector(), thru);
+    EXPECT_TRUE(hostSide.writes.empty());
+}
+
+TEST_F(Lv2UiTest, TheMeterPortsDriveTheMeters)
+{
+    ASSERT_TRUE(instantiate());
+    idle();
+    const std::vector<uint32_t> quiet = x11->pixels(child(), 218, 245, 7, 31);
+    portEvent(kLoMeterPort, 0.9f);
+    idle();
+    EXPECT_NE(x11->pixels(child(), 218, 245, 7, 31), quiet);
+}
+
+// Ctrl+Shift+click arms MIDI learn in the DSP side's effect (instance and data
+// access); the controller that then arrives twice in midi_in is bound and
+// saved, and the editor's marking goes.
+TEST_F(Lv2UiTest, ALearnClickArmsTheDspSideWhichBindsTheNextController)
+{
+    Lv2World world(TRESSMOR_LV2_PATH);
+    Lv2Instance dsp(world, 44100.0);
+    ASSERT_TRUE(dsp.valid());
+    dsp.activate();
+    const auto* learn =
+        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorLearnUri));
+    ASSERT_NE(learn, nullptr);
+    void* handle = lilv_instance_get_handle(dsp.instance);
+    ASSERT_TRUE(instantiate(dsp.instance));
+    idle();
+    x11->click(child(), kClipX, kClipY, ControlMask | ShiftMask);
+    idle();
+    EXPECT_EQ(learn->armedParameter(handle), kParamLoEngineType);
+    EXPECT_TRUE(hostSide.writes.empty());
+
+    std::vector<float> l(64, 0.0f), r(64, 0.0f), outL(64), outR(64);
+    dsp.run(l.data(), r.data(), outL.data(), outR.data(), 64, {{3, 0xB0, 33, 10}, {9, 0xB0, 33, 127}});
+    idle();
+    EXPECT_EQ(learn->armedParameter(handle), -1);
+    // The effect's map writer saves the new binding soon after.
+    std::string map;
+    for (int wait = 0; wait < 300 && map.find("20 33") == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        map = readWholeFile(config.mapFile("Tressmor MIDI Assignments.txt"));
+    }
+    EXPECT_NE(map.find("20 33"), std::string::npos) << map;
+    // The controller now moves the engine type inside the effect; the editor follows on idle.
+    const std::vector<uint32_t> before = loSelector();
+    dsp.run(l.data(), r.data(), outL.data(), outR.data(), 64, {{0, 0xB0, 33, 127}});
+    idle();
+    EXPECT_EQ(learn->parameterValue(handle, kParamLoEngineType), 1.0f);
+    EXPECT_NE(loSelector(), before);
+    EXPECT_TRUE(hostSide.writes.empty()) << "a controller's change is not a gesture";
+}
+
+TEST_F(Lv2UiTest, TwentyOpenCloseCyclesLeaveNothingBehind)
+{
+    ASSERT_TRUE(instantiate());
+    idle();
+    close();
+    const int descriptors = entriesIn("/proc/self/fd");
+    const int threads = entriesIn("/proc/self/task");
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        ASSERT_TRUE(instantiate()) << cycle;
+        EXPECT_EQ(x11->children(host).size(), 1u) << cycle;
+        idle(2);
+        close();
+        EXPECT_TRUE(x11->children(host).empty()) << cycle;
+    }
+    EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors);
+    EXPECT_EQ(entriesIn("/proc/self/task"), threads);
+}
