@@ -39,6 +39,9 @@ public:
     std::string pluginName();
     std::string programName();
     int instanceCount() const { return static_cast<int>(instances.size()); }
+    // For reading and writing whole states: the instance the others follow, and all of them.
+    VstPlugin& leadPlugin() { return lead(); }
+    const std::vector<std::unique_ptr<VstPlugin>>& plugins() const { return instances; }
 
 private:
     PluginRack() = default;

@@ -7,19 +7,24 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio_file.h"
+#include "batch_runner.h"
 #include "bench_run.h"
 #include "demo_loop.h"
 #include "midi_map.h"
 #include "name_match.h"
 #include "output_target.h"
+#include "oversampler.h"
 #include "plugin_rack.h"
+#include "preset_state.h"
 #include "render_options.h"
 #include "renderer.h"
+#include "settings_file.h"
 #include "typed_value.h"
 
 namespace {
@@ -89,13 +94,46 @@ bool resolvePlugin(RenderOptions& options, std::string& error)
     return false;
 }
 
-enum class Mode { kRender, kDemo, kList, kBench };
+enum class Mode { kRender, kDemo, kList, kBench, kBatch, kSaveOnly };
+
+bool savesState(const RenderOptions& o) { return !o.savePreset.empty() || !o.saveBank.empty(); }
+
+// The options of many files and of saving, beside the others.
+bool checkBatchAndSaving(const RenderOptions& o, bool listing, bool demo, int files, std::string& error)
+{
+    bool batch = !o.outDir.empty();
+    if (batch && (listing || demo || o.bench))
+        error = "--out-dir renders files; it does not go with --demo, --bench or the --list options";
+    else if (batch && o.inputs.empty())
+        error = "--out-dir DIR needs at least one IN";
+    else if (batch && (o.demoRateGiven || !o.against.empty()))
+        error = "--rate and --against do not go with --out-dir";
+    else if (!batch && (o.recursive || o.overwrite || o.jobs > 0))
+        error = "--recursive, --overwrite and --jobs work with --out-dir DIR";
+    else if (o.asSettings && !o.listParams)
+        error = "--as-settings works with --list-params";
+    else if (o.oversample > 1 && (listing || o.bench))
+        error = "--oversample works with renders only";
+    else if (files == 1 && !batch && !listing && !o.bench && savesState(o))
+        error = "expected IN OUT, or no file at all to only save the state";
+    return error.empty();
+}
 
 bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
 {
     int files = (o.input.empty() ? 0 : 1) + (o.output.empty() ? 0 : 1);
     bool listing = o.listPrograms || o.listParams;
     bool demo = !o.demoOutput.empty();
+    if (!checkBatchAndSaving(o, listing, demo, files, error))
+        return false;
+    if (!o.outDir.empty()) {
+        mode = Mode::kBatch;
+        return true;
+    }
+    if (files == 0 && !listing && !demo && !o.bench && savesState(o)) {
+        mode = Mode::kSaveOnly;
+        return true;
+    }
     if (static_cast<int>(listing) + static_cast<int>(demo) + static_cast<int>(o.bench) > 1)
         error = "--demo, --bench and the --list options each work alone";
     else if (listing && files > 0)
@@ -105,7 +143,7 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
     else if (o.bench && files > 1)
         error = "--bench writes no file; give it IN alone (or nothing, for the demo loop)";
     else if (!listing && !demo && !o.bench && files < 2)
-        error = "expected IN OUT (or --demo OUT, --bench, --list-programs, --list-params; see --help)";
+        error = "expected IN OUT (or IN... --out-dir DIR, --demo OUT, --bench, --list-programs, --list-params; see --help)";
     else if (!o.against.empty() && !o.bench)
         error = "--against works with --bench only";
     else if (o.dry && !demo)
@@ -145,17 +183,45 @@ bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vec
     return true;
 }
 
-std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, std::string& error)
+// The state in a fixed order: a bank, the program within it, a program file
+// into that program, a settings file, then each --set.
+std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, int block,
+                                        std::string& error)
 {
-    auto rack = PluginRack::open(options.pluginPath, channels, rate, options.blockSize, error);
+    auto rack = PluginRack::open(options.pluginPath, channels, rate, block, error);
     if (!rack)
         return nullptr;
+    if (!options.bankFile.empty() && !loadBankFile(*rack, options.bankFile, error))
+        return nullptr;
     if (!options.program.empty() && !rack->selectProgram(options.program, error))
+        return nullptr;
+    if (!options.presetFile.empty() && !loadProgramFile(*rack, options.presetFile, error))
+        return nullptr;
+    if (!options.settingsFile.empty() && !applySettingsFile(*rack, options.settingsFile, error))
         return nullptr;
     for (const std::string& setting : options.settings)
         if (!rack->applySetting(setting, error))
             return nullptr;
     return rack;
+}
+
+std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, std::string& error)
+{
+    return prepareRack(options, channels, rate, options.blockSize, error);
+}
+
+bool saveState(PluginRack& rack, const RenderOptions& options, std::string& error)
+{
+    PresetIdentity identity = presetIdentity(rack);
+    if (!takesParameterPresets(rack, options.savePreset.empty() ? "--save-bank" : "--save-preset", error))
+        return false;
+    if (!options.savePreset.empty() &&
+        !writePresetBytes(options.savePreset, encodeProgramFile(identity, currentProgramState(rack)), error))
+        return false;
+    if (!options.saveBank.empty() &&
+        !writePresetBytes(options.saveBank, encodeBankFile(identity, bankState(rack)), error))
+        return false;
+    return true;
 }
 
 std::string levelText(double db)
@@ -167,30 +233,32 @@ std::string levelText(double db)
     return text;
 }
 
-// Where the summary goes: standard output, unless the rendered file does.
-FILE* summaryStream(const AudioFileWriter& writer) { return writer.toStandardOutput() ? stderr : stdout; }
-
-void printSummary(const std::string& out, PluginRack& rack, const RenderResult& result, const AudioFileWriter& writer,
-                  int channels, float rate)
+std::string summaryText(const std::string& out, PluginRack& rack, const RenderResult& result,
+                        const AudioFileWriter& writer, int channels, float rate, int oversample)
 {
-    FILE* stream = summaryStream(writer);
     double seconds = static_cast<double>(result.frames) / rate;
     std::string program = rack.programName();
-    fprintf(stream,
-            "%s: %.2f s of %s at %s Hz through %s%s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
-            out == "-" ? "standard output" : out.c_str(), seconds, channels == 1 ? "mono" : "stereo",
-            humanNumber(rate).c_str(), rack.pluginName().c_str(),
-            program.empty() ? "" : (" \"" + program + "\"").c_str(), levelText(result.in.peakDb()).c_str(),
-            levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
-            levelText(result.out.rmsDb()).c_str());
-    if (result.wallSeconds > 0.0)
-        fprintf(stream, "%.1fx real time", seconds / result.wallSeconds);
-    else
-        fprintf(stream, "no time measured");
+    std::string through = rack.pluginName() + (program.empty() ? "" : " \"" + program + "\"");
+    if (oversample > 1)
+        through += " oversampled " + std::to_string(oversample) + "x";
+    char text[1024];
+    snprintf(text, sizeof(text),
+             "%s: %.2f s of %s at %s Hz through %s; in peak %s dBFS, RMS %s dBFS; out peak %s dBFS, RMS %s dBFS; ",
+             out == "-" ? "standard output" : out.c_str(), seconds, channels == 1 ? "mono" : "stereo",
+             humanNumber(rate).c_str(), through.c_str(), levelText(result.in.peakDb()).c_str(),
+             levelText(result.in.rmsDb()).c_str(), levelText(result.out.peakDb()).c_str(),
+             levelText(result.out.rmsDb()).c_str());
+    std::string summary = text;
+    if (result.wallSeconds > 0.0) {
+        snprintf(text, sizeof(text), "%.1fx real time", seconds / result.wallSeconds);
+        summary += text;
+    } else {
+        summary += "no time measured";
+    }
     if (writer.clippedSamples() > 0)
-        fprintf(stream, "; %lld %s clipped at full scale (--float keeps them)", writer.clippedSamples(),
-                writer.clippedSamples() == 1 ? "sample" : "samples");
-    fprintf(stream, "\n");
+        summary += "; " + std::to_string(writer.clippedSamples()) +
+                   (writer.clippedSamples() == 1 ? " sample" : " samples") + " clipped at full scale (--float keeps them)";
+    return summary;
 }
 
 // Controllers of --midi-cc that no parameter answers to: said, and sent all the same.
@@ -231,37 +299,60 @@ private:
 };
 
 // Everything that can be wrong is checked before the temporary output exists.
+// Oversampled, the plug-in runs at the multiple rate between an upsampling
+// source and a downsampling sink, and the render loop sees only those.
+// `alone`: the one render of this run, which draws its progress and warns;
+// in a batch the batch does both.
+bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFormat& format, const std::string& out,
+                  bool alone, std::string& summary, std::string& error)
+{
+    if (isDirectory(out)) {
+        error = out + " is a directory";
+        return false;
+    }
+    const int factor = options.oversample;
+    const float rate = static_cast<float>(format.sampleRate);
+    std::vector<MidiCue> cues;
+    if (!parseCues(options.midiCues, rate * static_cast<float>(factor), cues, error))
+        return false;
+    auto rack = prepareRack(options, format.channels, rate * static_cast<float>(factor), options.blockSize * factor, error);
+    if (!rack)
+        return false;
+    if (alone)
+        warnUnboundControllers(*rack, cues, options);
+    auto writer = AudioFileWriter::create(out, format, error);
+    if (!writer)
+        return false;
+    TailedSource source(file, format.channels, std::llround(options.tailSeconds * format.sampleRate));
+    WriterSink fileSink(*writer);
+    RenderStages stages;
+    if (!stages.open(source, fileSink, format.channels, rate, factor, error))
+        return false;
+    RenderSetup setup;
+    setup.channels = format.channels;
+    setup.blockSize = options.blockSize * factor;
+    setup.sampleRate = rate * static_cast<float>(factor);
+    setup.cues = cues;
+    setup.showProgress = alone;
+    rack->start();
+    RenderResult result;
+    if (!render(*rack, stages.source(), stages.sink(), setup, result, error) || !stages.finish(result, error) ||
+        !writer->commit(error))
+        return false;
+    summary = summaryText(out, *rack, result, *writer, format.channels, rate, factor);
+    return true;
+}
+
 int renderToFile(const RenderOptions& options, FrameSource& source, const AudioFormat& format,
                  const std::string& out)
 {
-    if (isDirectory(out))
-        return fail(out + " is a directory");
     if (out == "-" && isatty(STDOUT_FILENO))
         return fail("standard output is a terminal; redirect it to a file or a pipe to write OUT -", kExitUsage);
-    std::string error;
-    std::vector<MidiCue> cues;
-    if (!parseCues(options.midiCues, static_cast<float>(format.sampleRate), cues, error))
-        return fail(error, kExitUsage);
-    auto rack = prepareRack(options, format.channels, static_cast<float>(format.sampleRate), error);
-    if (!rack)
+    std::string summary, error;
+    if (!renderStream(options, source, format, out, true, summary, error))
         return fail(error);
-    warnUnboundControllers(*rack, cues, options);
-    auto writer = AudioFileWriter::create(out, format, error);
-    if (!writer)
-        return fail(error);
-    TailedSource tailed(source, format.channels, std::llround(options.tailSeconds * format.sampleRate));
-    RenderSetup setup;
-    setup.channels = format.channels;
-    setup.blockSize = options.blockSize;
-    setup.sampleRate = static_cast<float>(format.sampleRate);
-    setup.cues = cues;
-    setup.showProgress = true;
-    rack->start();
-    WriterSink sink(*writer);
-    RenderResult result;
-    if (!render(*rack, tailed, sink, setup, result, error) || !writer->commit(error))
-        return fail(error);
-    printSummary(out, *rack, result, *writer, format.channels, setup.sampleRate);
+    // Standard output carries the file itself when OUT is "-".
+    fprintf(out == "-" ? stderr : stdout, "%s\n", summary.c_str());
     return 0;
 }
 
@@ -314,7 +405,9 @@ int list(const RenderOptions& options)
         return fail(error);
     if (options.listPrograms)
         rack->listPrograms();
-    if (options.listParams)
+    if (options.listParams && options.asSettings)
+        printf("%s", settingsText(*rack).c_str());
+    else if (options.listParams)
         rack->listParameters();
     return 0;
 }
@@ -389,6 +482,56 @@ int bench(const RenderOptions& options)
     return 0;
 }
 
+bool renderBatchItem(const RenderOptions& options, const BatchItem& item, std::string& summary, std::string& error)
+{
+    auto reader = AudioFileReader::open(item.input, error);
+    if (!reader)
+        return false;
+    ReaderSource source(*reader);
+    return renderStream(options, source, outputFormat(reader->format(), options.asFloat), item.output, false, summary,
+                        error);
+}
+
+bool makeOutputFolder(const std::string& folder, std::string& error)
+{
+    std::error_code failure;
+    if (std::filesystem::is_directory(folder, failure))
+        return true;
+    if (std::filesystem::exists(folder, failure)) {
+        error = "--out-dir " + folder + " is not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+        error = "cannot make the folder " + folder + ": " + failure.message();
+    return !failure;
+}
+
+// The plug-in and its state are checked once here, so that a mistyped setting
+// is one message rather than one per file.
+int renderBatch(const RenderOptions& options)
+{
+    std::string error;
+    if (!makeOutputFolder(options.outDir, error))
+        return fail(error);
+    BatchRequest request;
+    request.inputs = options.inputs;
+    request.outDir = options.outDir;
+    request.recursive = options.recursive;
+    request.overwrite = options.overwrite;
+    BatchPlan plan = planBatch(request);
+    for (BatchItem& item : plan.items) {
+        std::string ignored;
+        if (auto reader = AudioFileReader::open(item.input, ignored))
+            item.seconds = static_cast<double>(reader->frames()) / reader->format().sampleRate;
+    }
+    int jobs = options.jobs > 0 ? options.jobs : availableCores();
+    BatchTotals totals = runBatch(plan, jobs, [&options](const BatchItem& item, std::string& summary, std::string& why) {
+        return renderBatchItem(options, item, summary, why);
+    });
+    return totals.failed > 0 ? kExitFailed : 0;
+}
+
 int run(RenderOptions& options)
 {
     Mode mode = Mode::kRender;
@@ -401,7 +544,22 @@ int run(RenderOptions& options)
         return fail(error);
     if (!resolvePlugin(options, error))
         return fail(error);
+    std::vector<MidiCue> cues;
+    if (!parseCues(options.midiCues, 1.0f, cues, error))
+        return fail(error, kExitUsage);
+    // A batch checks its state once, here, rather than in every file's job.
+    if (mode == Mode::kBatch || mode == Mode::kSaveOnly || savesState(options)) {
+        auto rack = prepareRack(options, 1, kListingRate, error);
+        if (!rack || !saveState(*rack, options, error))
+            return fail(error);
+        if (mode == Mode::kBatch)
+            warnUnboundControllers(*rack, cues, options);
+    }
     switch (mode) {
+    case Mode::kSaveOnly:
+        return 0;
+    case Mode::kBatch:
+        return renderBatch(options);
     case Mode::kList:
         return list(options);
     case Mode::kDemo:

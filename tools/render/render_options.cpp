@@ -25,14 +25,45 @@ CLI::Validator within(double low, double high, const std::string& unit)
 
 constexpr const char* kDescription =
     "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
-    "as a host does, and writes the result in the input's format.";
+    "as a host does, and writes the result in the input's format.\n"
+    "  tressmor-render IN OUT [options]\n"
+    "  tressmor-render IN... --out-dir DIR [--recursive] [--jobs N] [options]\n"
+    "With --oversample the plug-in runs at a multiple of the file's rate: frequencies in Hz stay\n"
+    "where they are, but Tressmor's \"Degrade\" engine works in samples, so its character changes.";
 
 void describe(CLI::App& app, RenderOptions& options)
 {
-    app.add_option("IN", options.input, "input file: WAV, AIFF or FLAC, mono or stereo; - reads standard input");
-    app.add_option("OUT", options.output,
-                   "output file, written in the input's format; - writes standard output; a device or FIFO is "
-                   "written into");
+    app.add_option("FILES", options.files,
+                   "IN OUT: input (WAV, AIFF or FLAC, mono or stereo; - reads standard input) and output (in the "
+                   "input's format; - writes standard output; a device or FIFO is written into); with --out-dir, "
+                   "every name is an input (IN...)")
+        ->type_name("IN [OUT]");
+    app.add_option("--out-dir", options.outDir,
+                   "render every IN into DIR, each output named after its input and in its format")
+        ->type_name("DIR");
+    app.add_flag("--recursive", options.recursive, "--out-dir: take the sound files in folders given as IN, "
+                                                   "mirroring their tree under DIR");
+    app.add_flag("--overwrite", options.overwrite, "--out-dir: replace outputs that exist (otherwise they are skipped)");
+    app.add_option("--jobs", options.jobs, "--out-dir: files rendered at once (default: one per core)")
+        ->type_name("N")
+        ->check(within(1, 1024, ""));
+    app.add_option("--preset", options.presetFile, "load a VST program file into the current program")
+        ->type_name("FILE.fxp");
+    app.add_option("--bank", options.bankFile, "load a VST bank file (all programs); --program then chooses in it")
+        ->type_name("FILE.fxb");
+    app.add_option("--settings", options.settingsFile,
+                   "apply a file of PARAM=VALUE lines (the forms --set takes; # starts a comment), in order")
+        ->type_name("FILE");
+    app.add_option("--save-preset", options.savePreset,
+                   "write the current program, after --program, --settings and --set, as a VST program file")
+        ->type_name("FILE.fxp");
+    app.add_option("--save-bank", options.saveBank, "write every program as a VST bank file")->type_name("FILE.fxb");
+    app.add_option("--oversample", options.oversample,
+                   "run the plug-in at 2, 4 or 8 times the file's rate (soxr, very high quality, linear phase), "
+                   "output aligned with the input; frequencies in Hz stay put, but Tressmor's Degrade works in "
+                   "samples, so its character changes with the rate")
+        ->type_name("2|4|8")
+        ->check(CLI::IsMember({1, 2, 4, 8}));
     app.add_option("--demo", options.demoOutput, "render the built-in drum-and-bass loop into OUT (a WAV file)")
         ->type_name("OUT");
     app.add_option("--plugin", options.pluginPath, "the VST 2.4 plug-in to load (default: the installed Tressmor)")
@@ -58,6 +89,8 @@ void describe(CLI::App& app, RenderOptions& options)
     app.add_flag("--list-programs", options.listPrograms, "list the plug-in's programs and exit");
     app.add_flag("--list-params", options.listParams,
                  "list the parameters (name, current display and unit, host value, what they take) and exit");
+    app.add_flag("--as-settings", options.asSettings,
+                 "--list-params: print the state as a --settings file (exact values as @ host values)");
     app.add_flag("--bench", options.bench,
                  "print the real-time factor of rendering IN (or the demo loop); writes nothing");
     app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")
@@ -99,5 +132,15 @@ ParseOutcome parseRenderOptions(int argc, char** argv, RenderOptions& options)
         return ParseOutcome::kFailed;
     }
     options.demoRateGiven = app.count("--rate") > 0;
+    if (!options.outDir.empty()) {
+        options.inputs = options.files;
+    } else if (options.files.size() > 2) {
+        fprintf(stderr, "tressmor-render: %zu files named; give --out-dir DIR to render several (see --help)\n",
+                options.files.size());
+        return ParseOutcome::kFailed;
+    } else {
+        options.input = options.files.size() > 0 ? options.files[0] : "";
+        options.output = options.files.size() > 1 ? options.files[1] : "";
+    }
     return ParseOutcome::kRun;
 }

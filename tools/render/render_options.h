@@ -8,6 +8,7 @@
 
 struct RenderOptions {
     std::string input, output;  // IN OUT
+    std::vector<std::string> files;  // every file named, before they are sorted into the above
     std::string demoOutput;     // --demo OUT
     std::string pluginPath;     // empty: the installed Tressmor
     std::string program;
@@ -25,6 +26,22 @@ struct RenderOptions {
     bool demoRateGiven = false;
     double tailSeconds = 0.0;  // silence rendered after the input
     std::string midiMap;       // a MIDI map file to use instead of the per-user one
+
+    // Many files: IN... --out-dir DIR
+    std::vector<std::string> inputs;
+    std::string outDir;
+    bool recursive = false;
+    bool overwrite = false;
+    int jobs = 0;  // 0: one per core
+
+    // Whole states: applied in this order, before --settings and --set.
+    std::string bankFile;     // --bank, then --program chooses in it
+    std::string presetFile;   // --preset, into the current program
+    std::string settingsFile;
+    std::string savePreset, saveBank;
+    bool asSettings = false;  // --list-params --as-settings
+
+    int oversample = 1;
 };
 
 enum class ParseOutcome { kRun, kDone, kFailed };

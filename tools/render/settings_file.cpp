@@ -1,0 +1,125 @@
+#include "settings_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "name_match.h"
+#include "parameter_display.h"
+#include "typed_setting.h"
+
+namespace {
+
+// A # that starts the line or follows a blank begins a comment; one inside a
+// value ("Mix#2") does not.
+std::string withoutComment(const std::string& line)
+{
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    return line;
+}
+
+std::string hostValueText(float value)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "@%.9g", static_cast<double>(value));
+    return text;
+}
+
+// The name a line should use: the short name when it finds this parameter
+// again, else the index.
+std::string settingName(const std::vector<std::vector<std::string>>& names, size_t index)
+{
+    const std::string& name = names[index].front();
+    bool plain = !name.empty() && name.find('=') == std::string::npos && name.find('#') == std::string::npos &&
+                 trimmed(name) == name;
+    if (plain && matchName(name, names).index == static_cast<int>(index))
+        return name;
+    return std::to_string(index);
+}
+
+}  // namespace
+
+bool parseSettingsText(const std::string& text, const std::string& source, std::vector<SettingLine>& lines,
+                       std::string& error)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::vector<SettingLine> parsed;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string body = trimmed(withoutComment(line));
+        if (body.empty())
+            continue;
+        size_t equals = body.find('=');
+        if (equals == std::string::npos || trimmed(body.substr(0, equals)).empty()) {
+            error = source + ":" + std::to_string(number) + ": expected PARAM=VALUE, found \"" + body + "\"";
+            return false;
+        }
+        parsed.push_back({number, body});
+    }
+    lines = std::move(parsed);
+    return true;
+}
+
+bool readSettingsFile(const std::string& path, std::vector<SettingLine>& lines, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read settings file " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read settings file " + path;
+        return false;
+    }
+    return parseSettingsText(text.str(), path, lines, error);
+}
+
+bool applySettingsFile(PluginRack& rack, const std::string& path, std::string& error)
+{
+    std::vector<SettingLine> lines;
+    if (!readSettingsFile(path, lines, error))
+        return false;
+    for (const SettingLine& line : lines) {
+        std::string why;
+        if (!rack.applySetting(line.assignment, why)) {
+            error = path + ":" + std::to_string(line.number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string settingsText(PluginRack& rack)
+{
+    VstPlugin& lead = rack.leadPlugin();
+    std::vector<std::vector<std::string>> names;
+    for (VstInt32 i = 0; i < lead.effect()->numParams; ++i)
+        names.push_back({lead.parameterName(i)});
+    std::string text = "# " + rack.pluginName();
+    std::string program = rack.programName();
+    if (!program.empty())
+        text += ", program \"" + program + "\"";
+    text += "\n";
+    for (size_t i = 0; i < names.size(); ++i) {
+        VstInt32 index = static_cast<VstInt32>(i);
+        float value = lead.getParameter(index);
+        std::string typed = shownWithUnit(lead, index);
+        std::string name = settingName(names, i);
+        // The typed form is kept only when reading it back lands on the same value.
+        float readBack = 0.0f;
+        std::string ignored;
+        bool exact = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored) &&
+                     readBack == value;
+        if (exact)
+            text += name + "=" + typed + "\n";
+        else
+            text += name + "=" + hostValueText(value) + "  # " + typed + "\n";
+    }
+    return text;
+}
