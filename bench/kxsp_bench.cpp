@@ -73,7 +73,8 @@ void runMono(benchmark::State& state, Input kind, Process process)
 void BM_BiquadLowPass(benchmark::State& state, Input kind)
 {
     kxsp_filter_rbj_low_pass f;
-    runMono(state, kind, [&](float x) { return f.step(x); });
+    // Called by its qualified name, as the crossover calls its sections.
+    runMono(state, kind, [&](float x) { return f.kxsp_filter_rbj::process(x); });
 }
 
 // The same step without the alternating offset: the slowdown it prevents.
@@ -90,7 +91,7 @@ void BM_CrossoverLR4(benchmark::State& state, Input kind)
     kxsp_filter_crossover_lr_4 xover;
     runMono(state, kind, [&](float x) {
         float high = 0.0f;
-        const float low = xover.split(x, high);
+        const float low = xover.process(x, high);
         return low + high;
     });
 }
@@ -103,8 +104,8 @@ void BM_ThreeBandSplit(benchmark::State& state, Input kind)
     hi.setFrequency(2000.0f);
     runMono(state, kind, [&](float x) {
         float rest = 0.0f, high = 0.0f;
-        const float low = lo.split(x, rest);
-        const float mid = hi.split(rest, high);
+        const float low = lo.process(x, rest);
+        const float mid = hi.process(rest, high);
         return low + mid + high;
     });
 }
@@ -116,7 +117,7 @@ void BM_ResonantLowPass(benchmark::State& state, Input kind)
     kxsp_filter_kx_moog f;
     f.setFrequency(1000.0f);
     f.setResonance(5.0f);
-    runMono(state, kind, [&](float x) { return f.step(x); });
+    runMono(state, kind, [&](float x) { return f.process(x); });
 }
 
 // ----------------------------------------------------------------- compressor
@@ -165,7 +166,7 @@ void BM_Smoother(benchmark::State& state, Input kind)
     s.setDownsamplingRatio(32);
     runMono(state, kind, [&](float x) {
         s.setInput(x);
-        return s.step();
+        return s.process();
     });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vsthost.h"
+#include "zelParameterManager.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void Engine(benchmark::State& state)
     for (VstInt32 band : {kHiType, kMidType, kLoType})
         rig.effect().setParameter(band, type);
     for (VstInt32 knob : {kHiKnob1, kMidKnob1, kLoKnob1})
-        for (VstInt32 k = 0; k < 3; ++k)
+        for (VstInt32 k = 0; k < kZelKnobsPerBand; ++k)
             rig.effect().setParameter(knob + k, 0.8f);
     rig.apply();
     state.SetLabel(rig.effect().parameterDisplay(kHiType));
@@ -154,7 +155,7 @@ void Engine(benchmark::State& state)
         rig.loud();
     rig.report(state);
 }
-BENCHMARK(Engine)->DenseRange(0, 7);
+BENCHMARK(Engine)->DenseRange(0, kZelEngineCount - 1);
 
 // Arguments: mode (0 Multi, 1 Series), block size, sample rate.
 void Heaviest(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 // ------------------------------------------------------------- waveshapers
 
@@ -175,28 +176,77 @@ int engineTypeFromValue(float naturalValue)
     return static_cast<int>(naturalValue);
 }
 
-using EngineMaker = zelDistortEngine* (*)();
+namespace {
+
+// What the engine of each type is made by and run with, in engine-type order.
+struct EngineClass {
+    zelDistortEngine* (*make)();
+    // processRun's loop for an engine of exactly this class.
+    void (*run)(zelDistortEngine& engine, float* samples, int n);
+    const std::type_info& type;
+};
 
 template <class Engine>
-static zelDistortEngine* makeEngine()
+zelDistortEngine* makeEngine()
 {
     return new Engine;
 }
 
-static constexpr EngineMaker kEngineMakers[kZelEngineCount] = {
-    makeEngine<zelBypass>, makeEngine<zelFuzz>, makeEngine<zelSaturate>,
-    makeEngine<zelDistort>, makeEngine<zelClip>, makeEngine<zelSineWarp>,
-    makeEngine<zelDegrade>, makeEngine<zelAM>,
+// The class is final, so process is called directly and inlined in the loop.
+template <class Engine>
+void runEngine(zelDistortEngine& engine, float* samples, int n)
+{
+    Engine& exact = static_cast<Engine&>(engine);
+    for (int i = 0; i < n; ++i)
+        samples[i] = exact.process(samples[i]);
+}
+
+// "Thru" leaves the samples as they are.
+template <>
+void runEngine<zelBypass>(zelDistortEngine&, float*, int)
+{
+}
+
+template <>
+void runEngine<zelSineWarp>(zelDistortEngine& engine, float* samples, int n)
+{
+    static_cast<zelSineWarp&>(engine).warpRun(samples, n);
+}
+
+template <class Engine>
+constexpr EngineClass engineClass()
+{
+    return {makeEngine<Engine>, runEngine<Engine>, typeid(Engine)};
+}
+
+const EngineClass kEngineClasses[kZelEngineCount] = {
+    engineClass<zelBypass>(),   engineClass<zelFuzz>(),     engineClass<zelSaturate>(), engineClass<zelDistort>(),
+    engineClass<zelClip>(),     engineClass<zelSineWarp>(), engineClass<zelDegrade>(),  engineClass<zelAM>(),
 };
 
-static int limitEngineType(int type)
+int limitEngineType(int type)
 {
     return type < 0 ? 0 : (type >= kZelEngineCount ? kZelEngineCount - 1 : type);
 }
 
+}  // namespace
+
 zelDistortEngine* createEngine(int type)
 {
-    return kEngineMakers[limitEngineType(type)]();
+    return kEngineClasses[limitEngineType(type)].make();
+}
+
+void zelDistortEngine::processRun(float* samples, int n)
+{
+    // The type check keeps a subclass from elsewhere that reports one of these
+    // engine types from being run as the wrong class.
+    const int type = getEngineType();
+    if (type >= 0 && type < kZelEngineCount && typeid(*this) == kEngineClasses[type].type) {
+        kEngineClasses[type].run(*this, samples, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        samples[i] = process(samples[i]);
 }
 
 bool findKnobParam(int paramIndex, int* band, int* knob)

@@ -8,8 +8,9 @@
 // value, so an engine never touches the heap after it is made. The effect keeps
 // one engine of every type per band and channel and only switches pointers, so
 // an engine that is not selected keeps its state and knob settings. The audio
-// path calls processRun, once per run of samples, so that each engine's own
-// process is inlined in its loop rather than called through the vtable.
+// path calls processRun, once per run of samples: the engine classes are
+// final, so processRun runs each one's own process inlined in its loop rather
+// than through the vtable.
 //
 // Waveshapers:
 //  kxsp_distort_parabolic      soft clip 2y below |y| = 1/3, a parabola up to
@@ -41,7 +42,7 @@ public:
     virtual void setDistortionAmount(float) {}
 };
 
-class kxsp_distort_parabolic : public kxsp_distort {
+class kxsp_distort_parabolic final : public kxsp_distort {
 public:
     float process(float x) override;
     void setPreGain(float gain) override { preGain = gain; }
@@ -50,7 +51,7 @@ private:
     float preGain = 1.0f;
 };
 
-class kxsp_distort_cubic_sigmoid : public kxsp_distort {
+class kxsp_distort_cubic_sigmoid final : public kxsp_distort {
 public:
     // amount * shaped(x * pre-gain) + x * (1 - amount); the dry term is x.
     float process(float x) override;
@@ -82,38 +83,25 @@ static_assert(kEngineRingMod + 1 == kZelEngineCount, "one engine type per engine
 class zelDistortEngine : public kxsp_block {
 public:
     float process(float x) override { return x; }
-    // process() for every sample of a run of n, in place: one virtual call per
-    // run, the engines' own process inlined inside.
-    virtual void processRun(float* samples, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            samples[i] = process(samples[i]);
-    }
+    // process() for every sample of a run of n, in place. For the engines of
+    // this file (found by their type), the loop runs their own process
+    // inlined; any other subclass gets a virtual call per sample.
+    void processRun(float* samples, int n);
     // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
     virtual void setKnob(int knob, float value) = 0;
     virtual int getEngineType() const = 0;
 };
 
-// The loop of an engine's processRun, with its process called directly.
-template <class Engine>
-inline void runEach(Engine& engine, float* samples, int n)
-{
-    for (int i = 0; i < n; ++i)
-        samples[i] = engine.Engine::process(samples[i]);
-}
-
 // "Thru": the input, bit for bit.
-class zelBypass : public zelDistortEngine {
+class zelBypass final : public zelDistortEngine {
 public:
-    void processRun(float*, int) override {}
     void setKnob(int, float) override {}
     int getEngineType() const override { return kEngineThru; }
 };
 
 // "Fuzz": AMT drives the measured fuzz curve.
-class zelFuzz : public zelDistortEngine {
+class zelFuzz final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelFuzz();
     float process(float x) override { return dist_mxr_dsp(&fuzz, x); }
     void setKnob(int knob, float value) override;
@@ -124,9 +112,8 @@ private:
 };
 
 // "Saturate": AMT is the pre-gain of the parabolic soft clip, 1.5..16.5.
-class zelSaturate : public zelDistortEngine {
+class zelSaturate final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineSaturate; }
@@ -136,9 +123,8 @@ private:
 };
 
 // "Distort": AMT blends in the cubic sigmoid, GAIN is its pre-gain, 1..5.
-class zelDistort : public zelDistortEngine {
+class zelDistort final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineDistort; }
@@ -148,9 +134,8 @@ private:
 };
 
 // "Clip": GAIN 1..10 into a hard clip between -LO and +HI.
-class zelClip : public zelDistortEngine {
+class zelClip final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelClip();
     float process(float x) override { return dist_clip_dsp(&clip, x); }
     void setKnob(int knob, float value) override;
@@ -161,10 +146,11 @@ private:
 };
 
 // "Warp": sin(2 pi * FREQ * x) with FREQ 0.5..4.5.
-class zelSineWarp : public zelDistortEngine {
+class zelSineWarp final : public zelDistortEngine {
 public:
-    // dist_warp_sine_dsp's arithmetic inline: the sine is the whole cost.
-    void processRun(float* samples, int n) override
+    // processRun's loop: dist_warp_sine_dsp's arithmetic inline, the sine
+    // being the whole cost.
+    void warpRun(float* samples, int n)
     {
         const double phaseFactor = warp.phaseFactor;
         for (int i = 0; i < n; ++i)
@@ -184,9 +170,8 @@ private:
 // "Degrade": sample-and-hold at RATE (1..0.01), then resolution reduction to
 // BITS (24 at exactly 0, 16 down to 0 above it) with ERR the period (0..100) of
 // the code ORed in as grit.
-class zelDegrade : public zelDistortEngine {
+class zelDegrade final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelDegrade();
     float process(float x) override;
     void setKnob(int knob, float value) override;
@@ -199,9 +184,8 @@ private:
 
 // "RingMod": multiplies the input by 1 - AMT + AMT * a sine of FREQ 40..840 Hz
 // driven by SHAPE (gain 1..3) into a +-1 clip, from sine towards square.
-class zelAM : public zelDistortEngine {
+class zelAM final : public zelDistortEngine {
 public:
-    void processRun(float* samples, int n) override { runEach(*this, samples, n); }
     zelAM();
     float process(float x) override;
     void setKnob(int knob, float value) override;

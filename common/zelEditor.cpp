@@ -479,12 +479,13 @@ void zelEditor::updateMeters()
 {
     if (frame == nullptr || hiMeter == nullptr)
         return;
-    float hi = 0.0f, mid = 0.0f, lo = 0.0f;
+    float level[kZelBandCount] = {};
     if (client != nullptr)
-        client->getMeterValues(hi, mid, lo);
-    hiMeter->setValue(meterDisplayValue(hi));
-    loMeter->setValue(meterDisplayValue(lo));
-    midMeter->setValue(meterDisplayValue(mid));
+        client->getMeterValues(level[kBandHi], level[kBandMid], level[kBandLo]);
+    for (int band = 0; band < kZelBandCount; ++band) {
+        if (CKXVMeter* meter = getMeter(band))
+            meter->setValue(meterDisplayValue(level[band]));
+    }
 }
 
 void zelEditor::draw(ERect* area)

@@ -7,19 +7,26 @@
 #   fuzz     each libFuzzer target for a short run (clang only)     build-fuzz
 # The concurrency tests are those whose suite or test name contains
 # "Concurren" or "Threads". TRESSMOR_FUZZ_SECONDS sets the length of each fuzz
-# run (60 by default; 0 skips the phase). Every phase runs even when an
-# earlier one failed; the script fails if any did. The time of each phase is
-# printed at the end.
+# run (60 by default; 0 skips the phase). TRESSMOR_WARNINGS_AS_ERRORS=1 (set
+# by .ci/run) builds every phase with warnings as errors. Every phase runs even
+# when an earlier one failed; the script fails if any did. The test counts come
+# from CTest's JUnit report of each phase (build-results/<preset>.xml); the
+# time of each phase is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs="$(nproc)"
 fuzz_seconds="${TRESSMOR_FUZZ_SECONDS:-60}"
+warnings_as_errors=OFF
+[ "${TRESSMOR_WARNINGS_AS_ERRORS:-0}" = 1 ] && warnings_as_errors=ON
+results="$PWD/build-results"
+mkdir -p "$results"
 timings=()
 failed_phases=()
 passed=0
 failed=0
+skipped_total=0
 
 timed() {
   local name="$1"
@@ -33,28 +40,40 @@ timed() {
   timings+=("$(printf '%-8s %5d s  %s' "$name" $((SECONDS - start)) "$result")")
 }
 
+configure() {
+  cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR="$warnings_as_errors" >/dev/null
+}
+
+# One attribute of the <testsuite> element of a JUnit report (the element's
+# own attributes only, never text from a test's output).
+junit_count() {
+  local report="$1" attribute="$2"
+  awk '/<testsuite[ \t>]/ { inside = 1 } inside { print } inside && />/ { exit }' "$report" |
+    grep -o "[[:space:]]$attribute=\"[0-9]*\"" | grep -o '[0-9][0-9]*' | head -n 1
+}
+
 # Configures, builds and runs one preset's tests; the optional arguments run
-# ctest under a wrapper.
+# ctest under a wrapper. A skipped test counts as neither passed nor failed.
 suite() {
   local preset="$1"
   shift
-  cmake --preset "$preset" >/dev/null || return 1
+  configure "$preset" || return 1
   cmake --build --preset "$preset" -j"$jobs" || return 1
-  local log status=0
-  log="$(mktemp)"
-  "$@" ctest --preset "$preset" -j"$jobs" | tee "$log" || status=1
-  local summary
-  summary="$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
-  if [ -n "$summary" ]; then
-    local failures total
-    failures="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")"
-    total="$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")"
-    passed=$((passed + total - failures))
-    failed=$((failed + failures))
-  else
-    status=1
+  local report="$results/$preset.xml" status=0
+  rm -f "$report"
+  "$@" ctest --preset "$preset" -j"$jobs" --output-junit "$report" || status=1
+  local total failures skipped
+  total="$(junit_count "$report" tests 2>/dev/null || true)"
+  failures="$(junit_count "$report" failures 2>/dev/null || true)"
+  skipped="$(junit_count "$report" skipped 2>/dev/null || true)"
+  if [ -z "$total" ] || [ -z "$failures" ]; then
+    echo "$preset: no test report from ctest"
+    return 1
   fi
-  rm -f "$log"
+  skipped="${skipped:-0}"
+  passed=$((passed + total - failures - skipped))
+  failed=$((failed + failures))
+  skipped_total=$((skipped_total + skipped))
   return "$status"
 }
 
@@ -88,7 +107,7 @@ fuzz_run() {
 
 # The targets run as many at once as there are cores.
 fuzz_all() {
-  cmake --preset fuzz >/dev/null || return 1
+  configure fuzz || return 1
   cmake --build --preset fuzz -j"$jobs" || return 1
   local status=0 batch=() seeds pid
   for seeds in fuzz/corpus/*/; do
@@ -115,6 +134,7 @@ fi
 echo
 echo "==== time per phase"
 printf '%s\n' "${timings[@]}"
+[ "$skipped_total" -eq 0 ] || echo "skipped: ${skipped_total} (no display, or no tool to run them with)"
 echo "tests: ${passed} passed, ${failed} failed"
 if [ "${#failed_phases[@]}" -gt 0 ]; then
   echo "failed phases: ${failed_phases[*]}"

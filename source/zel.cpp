@@ -71,7 +71,8 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
     guiEditor = createTressmorEditor(this);
 
     controlCounter = 0;
-    loPeak = midPeak = hiPeak = 0.0f;
+    for (int band = 0; band < kZelBandCount; ++band)
+        bandState(band).peak = 0.0f;
     initPresets();
     setProgram(0);
 }
@@ -248,8 +249,8 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
         break;
     case kParamFilterResonance:
         resonance = value;
-        filter[0].setResonance(value * 10.5f);
-        filter[1].setResonance(value * 10.5f);
+        filter[0].setResonanceNormalized(value);
+        filter[1].setResonanceNormalized(value);
         break;
     case kParamInputLevel:
         inputSmoother.setInput(paramManager->getDSPValue(index));
@@ -273,8 +274,7 @@ float Tressmor::bandGainTarget(int band)
 
 void Tressmor::updateBandGainTarget(int band)
 {
-    kxsp_smoother* smoothers[kZelBandCount] = {&loGainSmoother, &midGainSmoother, &hiGainSmoother};
-    smoothers[band]->setInput(bandGainTarget(band));
+    bandState(band).gainSmoother.setInput(bandGainTarget(band));
 }
 
 // ---------------------------------------------------------------- MIDI

@@ -1,13 +1,19 @@
 // Tressmor: the effect object a VST 2.4 host talks to. It owns everything one
 // insert of the effect needs: the parameter set, 48 band engines, the
-// crossovers, resonant filters, compressor, smoothers and meter followers of
-// the signal path, the 64 programs and the MIDI controller bindings.
+// crossovers, resonant filters, compressor, output DC filters, smoothers and
+// meter followers of the signal path, the 64 programs, the MIDI controller
+// bindings and the thread that writes their map file.
 //
 // Threads: processReplacing (and usually processEvents) run on the host's
-// audio thread, everything else on its user-interface thread. Parameter
-// changes are word-sized stores (targets, knob values, engine pointers) that
-// the audio thread picks up at its next sample or control step; nothing on
-// the audio path takes a lock or allocates.
+// audio thread, everything else on its user-interface thread. setParameter,
+// from any thread, stores the host value (an atomic in the parameter set) and
+// sets the parameter's pending bit; the audio thread applies the DSP side of
+// every pending parameter (smoother targets, engine knobs, engine switches,
+// filter resonance) before each block and at each control step, so the DSP
+// state is written by the audio thread only. The control step publishes the
+// meters as atomics for the editor. Nothing on the audio path takes a lock,
+// allocates or writes a file: a learn completed there only asks the map
+// writer thread to save.
 #pragma once
 
 #include <array>
@@ -164,6 +170,27 @@ private:
         std::atomic<float> gain{0.0f};
     };
     PublishedMeter publishedMeters[kZelBandCount];
+
+    // One band's state, gathered from the per-band fields above, so that the
+    // control step, the meters, suspend and the rate change loop over the
+    // bands in one order (0 Lo, 1 Mid, 2 Hi) instead of naming each.
+    struct BandState {
+        kxsp_smoother& gainSmoother;
+        float& gain;
+        float& peak;
+        mod_lag& meter;
+        PublishedMeter& published;
+        zelDistortEngine* (&engines)[kNumChannels];
+    };
+    BandState bandState(int band);
+    // The per-band fields of each band, in band order.
+    struct BandMembers {
+        kxsp_smoother Tressmor::*gainSmoother;
+        float Tressmor::*gain;
+        float Tressmor::*peak;
+        mod_lag Tressmor::*meter;
+    };
+    static const BandMembers kBandMembers[kZelBandCount];
     TressmorProgram programs[kNumPrograms];
     int numInputsConnected = 2;
     int numOutputsConnected = 2;

@@ -42,6 +42,28 @@ inline void keepPeak(float& peak, float x)
         peak = magnitude;
 }
 
+// One frame of the three bands, every channel, out of the two crossover
+// splits: the Lo split gives the Lo band and the rest, which the Hi split
+// divides into Mid (its low output) and Hi (its high output).
+template <int kChannels>
+class BandSplit {
+    using Lanes = kxsp_crossover_lanes<kChannels>;
+
+public:
+    BandSplit(kxsp_crossover_lanes<kChannels>& loLanes, kxsp_crossover_lanes<kChannels>& hiLanes,
+              const float (&x)[kChannels])
+        : loRest(loLanes.split(Lanes::inputLanes(x))), midHi(hiLanes.split(Lanes::highAsInput(loRest)))
+    {
+    }
+    float lo(int c) const { return Lanes::lowOf(loRest, c); }
+    float mid(int c) const { return Lanes::lowOf(midHi, c); }
+    float hi(int c) const { return Lanes::highOf(midHi, c); }
+
+private:
+    kxsp_lanes4 loRest;
+    kxsp_lanes4 midHi;
+};
+
 }  // namespace
 
 bool TressmorDcFilter::isStateFinite() const { return std::isfinite(x1) && std::isfinite(y1); }
@@ -52,6 +74,19 @@ const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {
     &Tressmor::midGainSmoother,    &Tressmor::hiGainSmoother,  &Tressmor::filterFreqSmoother,
     &Tressmor::compressorSmoother, &Tressmor::loXoverSmoother, &Tressmor::hiXoverSmoother,
 };
+
+const Tressmor::BandMembers Tressmor::kBandMembers[kZelBandCount] = {
+    {&Tressmor::loGainSmoother, &Tressmor::loGain, &Tressmor::loPeak, &Tressmor::loMeter},
+    {&Tressmor::midGainSmoother, &Tressmor::midGain, &Tressmor::midPeak, &Tressmor::midMeter},
+    {&Tressmor::hiGainSmoother, &Tressmor::hiGain, &Tressmor::hiPeak, &Tressmor::hiMeter},
+};
+
+Tressmor::BandState Tressmor::bandState(int band)
+{
+    const BandMembers& m = kBandMembers[band];
+    return {this->*m.gainSmoother, this->*m.gain, this->*m.peak, this->*m.meter, publishedMeters[band],
+            curEngine[band]};
+}
 
 // The smoothers glide once per control step; the output level and the
 // compressor amount move more slowly than the rest. The meter followers rise
@@ -68,7 +103,8 @@ void Tressmor::initSignalPath()
         smoother->recalculate();
     }
 
-    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter}) {
+    for (int band = 0; band < kZelBandCount; ++band) {
+        mod_lag* meter = &bandState(band).meter;
         mod_lag_init(meter);
         mod_lag_set_attr(meter, kModLagRiseTime, kMeterRiseTime);
         mod_lag_set_attr(meter, kModLagFallTime, kMeterFallTime);
@@ -91,7 +127,7 @@ void Tressmor::setSampleRate(float rate)
     AudioEffectX::setSampleRate(rate);
     bool ownObjectsChange = rate != loCrossover[0].getAudioSamplingRate();
     // The library rate is shared by every instance: another one may have moved it.
-    bool sharedRateChanges = rate != gAudioSamplingRate;
+    bool sharedRateChanges = rate != gAudioSamplingRate.load(std::memory_order_relaxed);
     if (!ownObjectsChange && !sharedRateChanges)
         return;
     mvr_set_attr(kMvrAttrSamplingRate, rate);
@@ -116,8 +152,8 @@ void Tressmor::setSampleRate(float rate)
             for (zelDistortEngine* engine : band)
                 engine->setAudioSamplingRate(rate);
     }
-    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter})
-        mod_lag_update_sampling_rate(meter);
+    for (int band = 0; band < kZelBandCount; ++band)
+        mod_lag_update_sampling_rate(&bandState(band).meter);
 }
 
 void Tressmor::suspend()
@@ -128,16 +164,16 @@ void Tressmor::suspend()
     for (TressmorDcFilter& dc : dcFilter)
         dc.clear();
     setAllSmoothersToTargets();
-    loPeak = midPeak = hiPeak = 0.0f;
+    for (int band = 0; band < kZelBandCount; ++band)
+        bandState(band).peak = 0.0f;
 }
 
 void Tressmor::setAllSmoothersToTargets()
 {
     inputSmoother.setOutput(paramManager->getDSPValue(kParamInputLevel));
     outputSmoother.setOutput(paramManager->getDSPValue(kParamOutputLevel));
-    loGainSmoother.setOutput(bandGainTarget(kBandLo));
-    midGainSmoother.setOutput(bandGainTarget(kBandMid));
-    hiGainSmoother.setOutput(bandGainTarget(kBandHi));
+    for (int band = 0; band < kZelBandCount; ++band)
+        bandState(band).gainSmoother.setOutput(bandGainTarget(band));
     filterFreqSmoother.setOutput(paramManager->getDSPValue(kParamFilterFrequency));
     compressorSmoother.setOutput(paramManager->getDSPValue(kParamCompressor));
     loXoverSmoother.setOutput(paramManager->getDSPValue(kParamLoXoverFreq));
@@ -167,23 +203,24 @@ void Tressmor::showMeterValues(float hi, float mid, float lo)
 // The editor's thread reads what the last control step published.
 void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
 {
-    hi = publishedMeters[kBandHi].level.load(std::memory_order_relaxed);
-    mid = publishedMeters[kBandMid].level.load(std::memory_order_relaxed);
-    lo = publishedMeters[kBandLo].level.load(std::memory_order_relaxed);
-    if (!isSeriesMode()) {
-        hi *= publishedMeters[kBandHi].gain.load(std::memory_order_relaxed);
-        mid *= publishedMeters[kBandMid].gain.load(std::memory_order_relaxed);
-        lo *= publishedMeters[kBandLo].gain.load(std::memory_order_relaxed);
+    const bool series = isSeriesMode();
+    float level[kZelBandCount];
+    for (int band = 0; band < kZelBandCount; ++band) {
+        level[band] = publishedMeters[band].level.load(std::memory_order_relaxed);
+        if (!series)
+            level[band] *= publishedMeters[band].gain.load(std::memory_order_relaxed);
     }
+    hi = level[kBandHi];
+    mid = level[kBandMid];
+    lo = level[kBandLo];
 }
 
 void Tressmor::publishMeters()
 {
-    const mod_lag* meters[kZelBandCount] = {&loMeter, &midMeter, &hiMeter};
-    const float gains[kZelBandCount] = {loGain, midGain, hiGain};
     for (int band = 0; band < kZelBandCount; ++band) {
-        publishedMeters[band].level.store(mod_lag_get_output(meters[band]), std::memory_order_relaxed);
-        publishedMeters[band].gain.store(gains[band], std::memory_order_relaxed);
+        const BandState s = bandState(band);
+        s.published.level.store(mod_lag_get_output(&s.meter), std::memory_order_relaxed);
+        s.published.gain.store(s.gain, std::memory_order_relaxed);
     }
 }
 
@@ -204,9 +241,11 @@ void Tressmor::recoverNonFiniteState(int channels)
     }
     if (!compressor.isStateFinite())
         compressor.clear();
-    for (mod_lag* meter : {&loMeter, &midMeter, &hiMeter})
+    for (int band = 0; band < kZelBandCount; ++band) {
+        mod_lag* meter = &bandState(band).meter;
         if (!std::isfinite(mod_lag_get_output(meter)))
             mod_lag_clear(meter);
+    }
 }
 
 void Tressmor::controlStep(int channels)
@@ -220,9 +259,10 @@ void Tressmor::controlStep(int channels)
     for (int channel = 0; channel < channels; ++channel)
         loCrossover[channel].setFrequency(loXover);
 
-    hiGain = hiGainSmoother.process();
-    loGain = loGainSmoother.process();
-    midGain = midGainSmoother.process();
+    for (int band = 0; band < kZelBandCount; ++band) {
+        const BandState s = bandState(band);
+        s.gain = s.gainSmoother.process();
+    }
     inputGain = inputSmoother.process();
     outputGain = outputSmoother.process();
 
@@ -235,10 +275,11 @@ void Tressmor::controlStep(int channels)
     compressor.setOutputGain(morph(kMorphOutputGain, amount));
     compressor.setThreshold(morph(kMorphThreshold, amount));
 
-    mod_lag_dsp(&hiMeter, hiPeak);
-    mod_lag_dsp(&loMeter, loPeak);
-    mod_lag_dsp(&midMeter, midPeak);
-    hiPeak = loPeak = midPeak = 0.0f;
+    for (int band = 0; band < kZelBandCount; ++band) {
+        const BandState s = bandState(band);
+        mod_lag_dsp(&s.meter, s.peak);
+        s.peak = 0.0f;
+    }
     publishMeters();
 }
 
@@ -289,7 +330,12 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
     // Per channel, the signal entering each band's engine; in "Series" only
     // the Lo row is used, for the sum of the bands that runs through all three.
     alignas(16) float band[kZelBandCount][kChannels][kControlInterval];
-    float peak[kZelBandCount] = {loPeak, midPeak, hiPeak};
+    float peak[kZelBandCount], gain[kZelBandCount];
+    for (int b = 0; b < kZelBandCount; ++b) {
+        const BandState s = bandState(b);
+        peak[b] = s.peak;
+        gain[b] = s.gain;
+    }
 
     {
         kxsp_filter_crossover_lr_4* loSplit[kChannels];
@@ -303,22 +349,20 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
             float x[kChannels];
             for (int c = 0; c < kChannels; ++c)
                 x[c] = inputs[c][offset + i] * inputGain;
-            // The Lo split's high output is the rest, which the Hi split divides into Mid and Hi.
-            const kxsp_lanes4 loRest = loLanes.split(kxsp_crossover_lanes<kChannels>::inputLanes(x));
-            const kxsp_lanes4 midHi = hiLanes.split(kxsp_crossover_lanes<kChannels>::highAsInput(loRest));
+            const BandSplit<kChannels> bands(loLanes, hiLanes, x);
             for (int c = 0; c < kChannels; ++c) {
-                const float lo = loRest[c], mid = midHi[c], hi = midHi[kChannels + c];
+                const float lo = bands.lo(c), mid = bands.mid(c), hi = bands.hi(c);
                 if constexpr (kSeries) {
-                    const float sum = lo * loGain + mid * midGain + hi * hiGain;
+                    const float sum = lo * gain[kBandLo] + mid * gain[kBandMid] + hi * gain[kBandHi];
                     keepPeak(peak[kBandHi], sum);
                     band[kBandLo][c][i] = sum;
                 } else {
                     keepPeak(peak[kBandLo], lo);
                     keepPeak(peak[kBandMid], mid);
                     keepPeak(peak[kBandHi], hi);
-                    band[kBandLo][c][i] = lo * loGain;
-                    band[kBandMid][c][i] = mid * midGain;
-                    band[kBandHi][c][i] = hi * hiGain;
+                    band[kBandLo][c][i] = lo * gain[kBandLo];
+                    band[kBandMid][c][i] = mid * gain[kBandMid];
+                    band[kBandHi][c][i] = hi * gain[kBandHi];
                 }
             }
         }
@@ -340,9 +384,8 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
                 curEngine[b][c]->processRun(band[b][c], n);
         }
     }
-    loPeak = peak[kBandLo];
-    midPeak = peak[kBandMid];
-    hiPeak = peak[kBandHi];
+    for (int b = 0; b < kZelBandCount; ++b)
+        bandState(b).peak = peak[b];
 
     // The bands' sum, the resonant filter, the compressor and the output stage:
     // output level, DC filter, clip.

@@ -12,7 +12,7 @@
 // natural-to-host one closed-form expression.
 //
 // Threads: registration happens while the owner is constructed. Afterwards
-// only values change, with word-sized relaxed stores, and no operation ever
+// only values change, with relaxed atomic stores, and no operation ever
 // creates an entry: reads of an unregistered index answer zero values (0,
 // empty text, type 0, false) and writes to one are ignored. Conversions read
 // the lookup tables without writing to them.

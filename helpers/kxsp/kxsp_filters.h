@@ -30,7 +30,14 @@
 // kxsp_moog_mono_run and kxsp_moog_stereo_run step one filter, or the two of a
 // stereo path side by side in the lanes of an SSE register, for a run of
 // samples with the stages in registers; the arithmetic and the order in which
-// the shared offset is met are those of step().
+// the shared offset is met are those of process().
+//
+// The step arithmetic of each filter is written once, as a template on the
+// number type (kxsp_biquad_section, the ladder's Ladder), so that one section
+// in float and several side by side in SSE lanes compute the same bits.
+// A composite filter calls its sections' process() by its qualified name
+// (kxsp_filter_rbj::process), and a caller of the final resonant low-pass gets
+// it without the vtable, so both are inlined.
 #pragma once
 
 #include "kxsp.h"
@@ -39,6 +46,31 @@
 
 // Two doubles in one SSE register, for stepping two filters side by side.
 typedef double kxsp_lanes2d __attribute__((vector_size(16)));
+
+// The direct-form-I step of a biquad: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2,
+// with offset added to the older output delay (kWithOffset false leaves it
+// out, so that exact zeros stay exact). T is float for one section or an SSE
+// vector for several side by side; the arithmetic and its order are the same.
+template <class T>
+struct kxsp_biquad_section {
+    T b0, b1, b2, a1, a2;
+    T x1, x2, y1, y2, scratch;
+
+    template <bool kWithOffset = true>
+    T step(T x, T offset)
+    {
+        const T y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        scratch = y2;
+        x2 = x1;
+        x1 = x;
+        if constexpr (kWithOffset)
+            y2 = y1 + offset;
+        else
+            y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
 
 class kxsp_filter : public kxsp_block {
 public:
@@ -65,7 +97,15 @@ public:
 
     // Forgets the signal; the denormal offset keeps its value and sign.
     void clear() override;
-    float process(float x) override { return step(x); }
+    // One step with the denormal offset, whose sign then flips.
+    float process(float x) override
+    {
+        kxsp_biquad_section<float> s = section();
+        const float y = s.step(x, denormalOffset);
+        keepSection(s);
+        denormalOffset = -denormalOffset;
+        return y;
+    }
     // Q = 10 x + 1: x in 0..1 gives Q 1..11.
     void setResonanceNormalized(float x) override;
     // The terms shared by all biquads: w0, cos w0, sin w0 and alpha.
@@ -73,26 +113,9 @@ public:
     // The same step without the offset: exact zeros stay exact.
     virtual float processIgnoreDenormals(float x)
     {
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        scratch = y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
-    // One step with the denormal offset; the same as process, but not virtual
-    // so that composite filters get it inlined.
-    float step(float x)
-    {
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        scratch = y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1 + denormalOffset;
-        y1 = y;
-        denormalOffset = -denormalOffset;
+        kxsp_biquad_section<float> s = section();
+        const float y = s.step<false>(x, 0.0f);
+        keepSection(s);
         return y;
     }
 
@@ -108,8 +131,8 @@ public:
     bool isStateFinite() const;
 
     // The signal state, for callers that advance several sections side by
-    // side with the state in registers (see kxsp_filter_crossover_lr_4::splitRun)
-    // and hand it back afterwards.
+    // side with the state in registers (kxsp_crossover_lanes) and hand it
+    // back afterwards.
     struct SignalState {
         float x1, x2, y1, y2, scratch, denormalOffset;
     };
@@ -125,6 +148,16 @@ public:
     }
 
 protected:
+    kxsp_biquad_section<float> section() const { return {b0, b1, b2, a1, a2, x1, x2, y1, y2, scratch}; }
+    void keepSection(const kxsp_biquad_section<float>& s)
+    {
+        x1 = s.x1;
+        x2 = s.x2;
+        y1 = s.y1;
+        y2 = s.y2;
+        scratch = s.scratch;
+    }
+
     float a1 = 0.0f, a2 = 0.0f;
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     float x1 = 0.0f, x2 = 0.0f;
@@ -157,20 +190,11 @@ public:
 
     // Forgets the stages; the shared offset and the coefficients are kept.
     void clear() override;
-    float process(float x) override { return step(x); }
-    void setFrequency(float hz) override;
-    // Stores s = 0.4 r; an r giving the stored s again changes nothing.
-    void setResonance(float r) override;
-    // r = 10.5 x: x in 0..1 gives s in 0..4.2.
-    void setResonanceNormalized(float x) override;
-    void recalculate() override;
-
-    // The same as process, not virtual, so that callers get it inlined. One
-    // step of the ladder below; the shared offset flips on every sample of any
-    // instance. The atomic is loaded and stored plainly: every instance runs on
-    // the one audio thread, it only keeps several effects on several threads
-    // defined.
-    float step(float x)
+    // One step of the ladder below; the shared offset flips on every sample of
+    // any instance. The atomic is loaded and stored plainly: every instance
+    // runs on the one audio thread, it only keeps several effects on several
+    // threads defined.
+    float process(float x) override
     {
         Ladder<double> stages = ladder();
         const double noise = teenyNoise.load(std::memory_order_relaxed);
@@ -179,6 +203,12 @@ public:
         keepStages(stages);
         return static_cast<float>(y);
     }
+    void setFrequency(float hz) override;
+    // Stores s = 0.4 r; an r giving the stored s again changes nothing.
+    void setResonance(float r) override;
+    // r = 10.5 x: x in 0..1 gives s in 0..4.2.
+    void setResonanceNormalized(float x) override;
+    void recalculate() override;
 
     // False once a non-finite sample has reached the stages.
     bool isStateFinite() const;
@@ -193,7 +223,7 @@ private:
     friend class kxsp_moog_mono_run;
     friend class kxsp_moog_stereo_run;
 
-    // The stages and the per-run constants of step(), in locals or lanes.
+    // The stages and the per-run constants of process(), in locals or lanes.
     template <class T>
     struct Ladder {
         T in1, in2, in3, in4, out1, out2, out3, out4;
@@ -219,7 +249,7 @@ private:
     template <class T>
     static T clampDrive(T a)
     {
-        // Written as in step(): a NaN fails both tests and passes through.
+        // Written as in process(): a NaN fails both tests and passes through.
         a = a < -0.99 ? T{} - 0.99 : a;
         return a > 0.99 ? T{} + 0.99 : a;
     }
@@ -269,10 +299,10 @@ private:
     static std::atomic<double> teenyNoise;
 };
 
-// step() of one filter, or of two (the channels of a stereo path, left in
+// process() of one filter, or of two (the channels of a stereo path, left in
 // lane 0), for a run of samples, the stages in registers from construction
 // until destruction, when they go back into the filters; the filters must not
-// be used meanwhile. The arithmetic is that of step(). Two filters are stepped
+// be used meanwhile. The arithmetic is that of process(). Two filters are stepped
 // as a caller alternating between them, left first, would: the left one
 // always meets the shared offset with one sign and the right one with the
 // other, and a run leaves the offset as it found it.

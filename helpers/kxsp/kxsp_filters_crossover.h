@@ -16,9 +16,10 @@
 // kxsp_crossover_lanes runs the crossovers of one or two channels at once: the
 // sections sit side by side in the four lanes of an SSE vector (kxsp_biquad_lanes),
 // the low sections of the channels first, then the high ones, with their state
-// in registers for a run of samples. Each lane does exactly the arithmetic of
-// kxsp_filter_rbj::step, in the same order, so the outputs are the bits that
-// split() gives sample by sample; only the independent sections overlap.
+// in registers for a run of samples. Each lane runs the biquads' one step
+// arithmetic (kxsp_biquad_section), so the outputs are the bits that
+// process(x, high) gives sample by sample; only the independent sections
+// overlap. lowOf and highOf name the lanes of a split's result.
 #pragma once
 
 #include "kxsp_filters.h"
@@ -39,16 +40,16 @@ public:
             if (f == nullptr)
                 continue;
             const kxsp_filter_rbj::SignalState s = f->getSignalState();
-            b0[lane] = f->getB0();
-            b1[lane] = f->getB1();
-            b2[lane] = f->getB2();
-            a1[lane] = f->getA1();
-            a2[lane] = f->getA2();
-            x1[lane] = s.x1;
-            x2[lane] = s.x2;
-            y1[lane] = s.y1;
-            y2[lane] = s.y2;
-            scratch[lane] = s.scratch;
+            lanes.b0[lane] = f->getB0();
+            lanes.b1[lane] = f->getB1();
+            lanes.b2[lane] = f->getB2();
+            lanes.a1[lane] = f->getA1();
+            lanes.a2[lane] = f->getA2();
+            lanes.x1[lane] = s.x1;
+            lanes.x2[lane] = s.x2;
+            lanes.y1[lane] = s.y1;
+            lanes.y2[lane] = s.y2;
+            lanes.scratch[lane] = s.scratch;
             offset[lane] = s.denormalOffset;
         }
     }
@@ -58,25 +59,21 @@ public:
     {
         for (int lane = 0; lane < kLanes; ++lane)
             if (sections[lane] != nullptr)
-                sections[lane]->setSignalState({x1[lane], x2[lane], y1[lane], y2[lane], scratch[lane], offset[lane]});
+                sections[lane]->setSignalState({lanes.x1[lane], lanes.x2[lane], lanes.y1[lane], lanes.y2[lane],
+                                                lanes.scratch[lane], offset[lane]});
     }
 
-    // kxsp_filter_rbj::step in every lane.
+    // kxsp_filter_rbj::process in every lane.
     kxsp_lanes4 step(kxsp_lanes4 x)
     {
-        const kxsp_lanes4 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        scratch = y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1 + offset;
-        y1 = y;
+        const kxsp_lanes4 y = lanes.step(x, offset);
         offset = -offset;
         return y;
     }
 
 private:
-    kxsp_lanes4 b0{}, b1{}, b2{}, a1{}, a2{};
-    kxsp_lanes4 x1{}, x2{}, y1{}, y2{}, scratch{}, offset{};
+    kxsp_biquad_section<kxsp_lanes4> lanes{};
+    kxsp_lanes4 offset{};
 };
 
 class kxsp_filter_crossover : public kxsp_filter {
@@ -94,13 +91,12 @@ public:
     float process(float x) override { return x; }
     // Hands f to every section; each recomputes only when f is new to it.
     void setFrequency(float hz) override;
-    float process(float x, float& high) override { return split(x, high); }
-
-    // The same as process(x, high), not virtual, so that callers get it inlined.
-    float split(float x, float& high)
+    // Not virtual for a caller that holds this final class; the sections'
+    // process is called by its qualified name, so it is inlined too.
+    float process(float x, float& high) override
     {
-        high = highA.step(highB.step(x));
-        return lowA.step(lowB.step(x));
+        high = highA.kxsp_filter_rbj::process(highB.kxsp_filter_rbj::process(x));
+        return lowA.kxsp_filter_rbj::process(lowB.kxsp_filter_rbj::process(x));
     }
 
     // clear() keeps the state on purpose; these are for recovering from a
@@ -150,6 +146,9 @@ public:
     // The input of channel c in lanes c and kChannels + c (zeros in idle
     // lanes); returns the low outputs in lanes 0.., the high ones from kChannels.
     kxsp_lanes4 split(kxsp_lanes4 x) { return secondLanes.step(firstLanes.step(x)); }
+    // The low and the high output of channel c in a result of split.
+    static float lowOf(kxsp_lanes4 y, int c) { return y[c]; }
+    static float highOf(kxsp_lanes4 y, int c) { return y[kChannels + c]; }
 
     // The input lanes for one frame.
     static kxsp_lanes4 inputLanes(const float (&x)[kChannels])

@@ -26,7 +26,7 @@ public:
     float process(float x) override
     {
         input = x;
-        return step();
+        return process();
     }
 
     virtual void setTimeConstant(float seconds);
@@ -40,12 +40,9 @@ public:
         output = x;
         input = x;
     }
-    // Steps once towards the stored target.
-    virtual float process() { return step(); }
-    virtual void recalculate();
-
-    // The same as process(), not virtual, so that callers get it inlined.
-    float step()
+    // Steps once towards the stored target. Not virtual for a caller that
+    // holds the class (it is final), so the control step gets it inlined.
+    virtual float process()
     {
         float y = (output - input) * coefficient + input;
         if ((std::bit_cast<std::uint32_t>(y) & kExponentBits) == 0)
@@ -53,6 +50,7 @@ public:
         output = y;
         return y;
     }
+    virtual void recalculate();
 
     float getTimeConstant() const { return timeConstant; }
     int getDownsamplingRatio() const { return downsamplingRatio; }

@@ -226,7 +226,7 @@ void gen_wavetable_set_attr(gen_wavetable* obj, int id, float value)
     switch (id) {
     case kGenWavetableFrequency:
         obj->frequency = value;
-        obj->increment = value * 512.0f * gAudioSamplingRateReciprocal;
+        obj->increment = value * 512.0f * gAudioSamplingRateReciprocal.load(std::memory_order_relaxed);
         break;
     case kGenWavetablePhase:
         obj->phase = (value / 360.0f) * 512.0f;
@@ -262,7 +262,7 @@ float gen_wavetable_dsp(gen_wavetable* obj, float fm)
 {
     obj->phase = obj->phase + obj->increment;
     if (fm != 0.0f)
-        obj->phase = obj->phase + fm * 512.0f * gAudioSamplingRateReciprocal;
+        obj->phase = obj->phase + fm * 512.0f * gAudioSamplingRateReciprocal.load(std::memory_order_relaxed);
     wrapPhase(obj);
     return readTable(obj);
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-float gAudioSamplingRate = 44100.0f;
-float gAudioSamplingRateReciprocal = 1.0f / 44100.0f;
+std::atomic<float> gAudioSamplingRate{44100.0f};
+std::atomic<float> gAudioSamplingRateReciprocal{1.0f / 44100.0f};
 
 void mvr_set_attr(int id, float value)
 {
@@ -19,13 +19,13 @@ void mvr_set_attr(int id, float value)
     if (!(value > 0.0f) || !std::isfinite(value)) {
         return;
     }
-    gAudioSamplingRate = value;
-    gAudioSamplingRateReciprocal = 1.0f / value;
+    gAudioSamplingRate.store(value, std::memory_order_relaxed);
+    gAudioSamplingRateReciprocal.store(1.0f / value, std::memory_order_relaxed);
 }
 
 float mvr_get_attr(int id)
 {
-    return id == kMvrAttrSamplingRate ? gAudioSamplingRate : 0.0f;
+    return id == kMvrAttrSamplingRate ? gAudioSamplingRate.load(std::memory_order_relaxed) : 0.0f;
 }
 
 float mvr_utilities_decibels2amplitude(float dB)

@@ -7,18 +7,22 @@
 // 4xx generators, 5xx modulators, 6xx distortions); -100 is the process-wide
 // sampling rate below, shared by every object and every instance.
 //
-// The sampling rate is a plain float written by the host's sample-rate call and
-// read by T_set_attr/T_dsp without a lock: a word-sized store that readers pick
-// up on their next call.
+// The sampling rate and its reciprocal are atomics, like every value shared by
+// all instances in a process: several effects may take a new rate on several
+// threads while others read it. They are stored and loaded relaxed (a reader
+// needs the latest value, not an order with anything else), which costs what a
+// plain float does; T_set_attr and T_dsp read them without a lock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 // Attribute id of the process-wide sampling rate.
 constexpr int kMvrAttrSamplingRate = -100;
 
-extern float gAudioSamplingRate;            // Hz, starts at 44100
-extern float gAudioSamplingRateReciprocal;  // 1 / gAudioSamplingRate
+extern std::atomic<float> gAudioSamplingRate;            // Hz, starts at 44100
+extern std::atomic<float> gAudioSamplingRateReciprocal;  // 1 / gAudioSamplingRate
+static_assert(std::atomic<float>::is_always_lock_free, "reading the rate must not lock");
 
 // id -100 sets the sampling rate and its reciprocal; any other id is ignored.
 // A rate that is not a finite positive number is ignored as well, so the

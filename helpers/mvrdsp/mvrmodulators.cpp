@@ -13,7 +13,7 @@ constexpr float kDefaultTime = 0.001f;
 // The product in single precision, the division and exponential in double.
 float lagCoefficient(float seconds)
 {
-    const float samples = seconds * gAudioSamplingRate;
+    const float samples = seconds * gAudioSamplingRate.load(std::memory_order_relaxed);
     return static_cast<float>(std::exp(-1.0 / samples));
 }
 

@@ -61,10 +61,11 @@ void drawPictures(std::vector<ArtResource>& resources, int scale)
 
     const zelLayoutRect& mode = entryWithBitmap(10011).rect;
     add(10011, drawModeButton(mode.width(), mode.height(), scale));
-    const char* bandNames[] = {"HI", "MID", "LO"};
-    for (int band = 0; band < 3; ++band) {
-        const zelLayoutRect& button = entryWithBitmap(10012 + band).rect;
-        add(10012 + band, drawBandButton(button.width(), bandNames[band], scale));
+    // The band switches' pictures, 10012 onwards, top row (Hi) first.
+    const char* rowNames[kZelBandCount] = {"HI", "MID", "LO"};
+    for (int row = 0; row < kZelBandCount; ++row) {
+        const zelLayoutRect& button = entryWithBitmap(10012 + row).rect;
+        add(10012 + row, drawBandButton(button.width(), rowNames[row], scale));
     }
 
     const zelLayoutRect& selector = entryWithBitmap(kBitmapSelector).rect;

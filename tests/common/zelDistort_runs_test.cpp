@@ -48,4 +48,22 @@ TEST(EngineRuns, GiveTheBitsOfProcessForEveryEngine)
         }
 }
 
+// An engine class from elsewhere that reports a known type must run its own
+// process, not be taken for the engine of that type.
+TEST(EngineRuns, ASubclassFromElsewhereRunsItsOwnProcess)
+{
+    class Halver : public zelDistortEngine {
+    public:
+        float process(float x) override { return 0.5f * x; }
+        void setKnob(int, float) override {}
+        int getEngineType() const override { return kEngineThru; }
+    };
+    Halver halver;
+    float samples[3] = {1.0f, -2.0f, 4.0f};
+    halver.processRun(samples, 3);
+    EXPECT_EQ(samples[0], 0.5f);
+    EXPECT_EQ(samples[1], -1.0f);
+    EXPECT_EQ(samples[2], 2.0f);
+}
+
 }  // namespace

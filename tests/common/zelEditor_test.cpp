@@ -231,12 +231,12 @@ TEST_F(EditorTest, ChoosingThruOnTheLoSelectorDisablesItsKnobsAndDimsTheLabels)
                                        {HostEvent::kAutomate, kParamLoEngineType, 0.0f},
                                        {HostEvent::kEndEdit, kParamLoEngineType, 0.0f}};
     EXPECT_EQ(effect->hostEvents(), expected);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kZelKnobsPerBand; ++k) {
         SCOPED_TRACE(k);
         EXPECT_FALSE(engineKnob(kParamLoKnob1 + k)->getEnabled());
         EXPECT_EQ(engineKnob(kParamLoKnob1 + k)->getCurrentOutlineColor(), kColorDialOutlineDisabled);
-        EXPECT_EQ(label(33 + k)->getAlpha(), kLabelAlphaDisabled);
-        EXPECT_TRUE(label(33 + k)->getTransparency());
+        EXPECT_EQ(label(zelLabelTagFor(kParamLoKnob1 + k))->getAlpha(), kLabelAlphaDisabled);
+        EXPECT_TRUE(label(zelLabelTagFor(kParamLoKnob1 + k))->getTransparency());
         EXPECT_EQ(label(33 + k)->getText(), kKnobNameStrs[0][k]);
     }
     // The other bands are untouched.
@@ -507,7 +507,7 @@ TEST_F(EditorTest, MetersShowTheLiftedLevelsAfterIdle)
         effect->meterMid = c.level;
         effect->meterLo = c.level;
         editor->idle();
-        for (int band = 0; band < 3; ++band)
+        for (int band = 0; band < kZelBandCount; ++band)
             EXPECT_FLOAT_EQ(editor->getMeter(band)->getValue(), c.shown);
     }
 }

@@ -4,57 +4,27 @@
 // bracketed automation, labels that follow, and nothing left behind on close.
 #include <atomic>
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "midi_temp_config_home.h"
+#include "open_descriptors.h"
 #include "plugin_fixture.h"
+#include "zelEditorLayout.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
 #include "gui_xvfb.h"
 
 namespace {
 
-constexpr int kWidth = 609;
-constexpr int kHeight = 334;
-constexpr VstInt32 kLoEngineType = 20;
+using guitest::DisplayVariable;
+using testsupport::openFileDescriptors;
 
-int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
-// Keeps DISPLAY as it was around a test that changes it.
-class DisplayVariable {
-public:
-    DisplayVariable()
-    {
-        const char* value = std::getenv("DISPLAY");
-        had = value != nullptr;
-        if (had)
-            old = value;
-    }
-    ~DisplayVariable()
-    {
-        if (had)
-            setenv("DISPLAY", old.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    bool had = false;
-    std::string old;
-};
+constexpr int kWidth = kEditorWidth;
+constexpr int kHeight = kEditorHeight;
+constexpr VstInt32 kLoEngineType = kParamLoEngineType;
 
 bool hasEditor(VstPlugin& plugin)
 {

@@ -47,6 +47,7 @@
 #include "zelLV2.h"
 #include "midi_temp_config_home.h"
 #include "plugin_fixture.h"
+#include "zelEditorLayout.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
 #include "gui_xvfb.h"
@@ -379,7 +380,7 @@ protected:
         AEffect* effect = plugin->effect();
         for (int b = 0; b < kBlocks; ++b) {
             for (int k = 0; k < 3; ++k) {
-                VstInt32 index = (b * 3 + k) % 26;
+                VstInt32 index = (b * 3 + k) % kZelParameterCount;
                 effect->setParameter(effect, index, automation[static_cast<size_t>(b * 3 + k)]);
             }
             effect->dispatcher(effect, effProcessEvents, 0, 0, events[static_cast<size_t>(b)]->list(), 0.0f);
@@ -457,7 +458,7 @@ TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
     editortest::X11Client x11;
     if (!x11.available())
         GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(609, 334);
+    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     for (VstInt32 program : {0, 5, 17, 33, 48, 63}) {
         SCOPED_TRACE(testing::Message() << "program " << program);
@@ -592,7 +593,7 @@ TEST_F(RealtimeSafety, CompletingALearnOnTheAudioThreadAllocatesNothingAndTheWri
     editortest::X11Client x11;
     if (!x11.available())
         GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(609, 334);
+    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     std::vector<Window> children = x11.children(host);
     ASSERT_EQ(children.size(), 1u);

@@ -1,8 +1,6 @@
 // Stress: many instances made and destroyed in one process, and several
 // instances processing at once, each on its own thread, clean under the
 // sanitizers (the suites named ...Threads run under ThreadSanitizer too).
-#include <dirent.h>
-
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -10,6 +8,7 @@
 
 #include "hosttests_audio.h"
 #include "midi_temp_config_home.h"
+#include "open_descriptors.h"
 #include "plugin_fixture.h"
 #include "torture_support.h"
 
@@ -18,16 +17,7 @@ namespace {
 using namespace hosttests;
 using namespace torture;
 
-int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
+using testsupport::openFileDescriptors;
 
 }  // namespace
 

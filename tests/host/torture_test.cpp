@@ -17,6 +17,7 @@
 
 #include "hosttests_audio.h"
 #include "plugin_fixture.h"
+#include "zelEditorLayout.h"
 #include "torture_support.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
@@ -349,7 +350,7 @@ TEST(HostTortureThreads, EditorOpenedBeforeAnyRateThenIdledWhileAudioRuns)
     editortest::X11Client x11;
     if (!x11.available())
         GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(609, 334);
+    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
     plugin->dispatch(effOpen);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     plugin->dispatch(effEditIdle);

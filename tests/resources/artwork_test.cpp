@@ -2,6 +2,7 @@
 // its view needs, and the bitmap font's dictionary entry, image and glyph
 // table in the format the font loader reads.
 #include "tressmor_resources.h"
+#include "zelEditorLayout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +68,7 @@ struct PictureSize {
 // two button pictures, eight selector pictures, the information picture, the
 // size control's three pictures and the plate under the hint line.
 constexpr PictureSize kPictureSizes[] = {
-    {10000, 10000, 609, 334, false}, {10001, 10010, 55, 33 * 55, true}, {10011, 10011, 40, 2 * 51, true},
+    {kBitmapBackground, kBitmapBackground, kEditorWidth, kEditorHeight, false}, {10001, 10010, 55, 33 * 55, true}, {10011, 10011, 40, 2 * 51, true},
     {10012, 10014, 30, 2 * 30, true}, {10015, 10015, 51, 8 * 33, false}, {10016, 10016, 204, 256, false},
     {10017, 10017, 81, 3 * 14, false}, {10018, 10018, 318, 10, false},
 };

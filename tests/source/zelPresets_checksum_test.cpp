@@ -135,7 +135,7 @@ void alignSharedFilterNoise()
 {
     if (kxsp_filter_kx_moog::getTeenyNoise() < 0.0) {
         kxsp_filter_kx_moog spare;
-        spare.step(0.0f);
+        spare.process(0.0f);
     }
 }
 

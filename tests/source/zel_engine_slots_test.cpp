@@ -61,7 +61,7 @@ std::vector<float> run(zelDistortEngine* engine, const std::vector<float>& in)
 
 TEST_F(EffectSlots, EveryBandRunsThruOnItsOwnObjectPerChannel)
 {
-    for (int band = 0; band < 3; ++band) {
+    for (int band = 0; band < kZelBandCount; ++band) {
         EXPECT_EQ(type(band, 0), kEngineThru);
         EXPECT_EQ(type(band, 1), kEngineThru);
         EXPECT_NE(effect->getCurrentEngine(band, 0), effect->getCurrentEngine(band, 1));
@@ -82,7 +82,7 @@ TEST_F(EffectSlots, EngineTypeValueSelectsOneTypeForBothChannels)
         {-1.0f, 0},           {40.0f, 7},           {3e38f, 7},           {kInf, 7},
         {-kInf, 0},
     };
-    for (int band = 0; band < 3; ++band)
+    for (int band = 0; band < kZelBandCount; ++band)
         for (const TypeValue& v : values) {
             effect->setParameter(kBandTypeParam[band], v.host);
             EXPECT_EQ(type(band, 0), v.type) << "band " << band << " value " << v.host;
@@ -92,7 +92,7 @@ TEST_F(EffectSlots, EngineTypeValueSelectsOneTypeForBothChannels)
 
 TEST_F(EffectSlots, SwitchingBackFindsTheSameObjects)
 {
-    for (int band = 0; band < 3; ++band) {
+    for (int band = 0; band < kZelBandCount; ++band) {
         effect->setParameter(kBandTypeParam[band], kEngineValue[6]);
         zelDistortEngine* left = effect->getCurrentEngine(band, 0);
         zelDistortEngine* right = effect->getCurrentEngine(band, 1);
@@ -212,7 +212,7 @@ const char* const kLabels[8][3] = {
 
 TEST_F(EffectSlots, KnobNamesAndEnabledFlagsFollowTheBandsEngine)
 {
-    for (int band = 0; band < 3; ++band)
+    for (int band = 0; band < kZelBandCount; ++band)
         for (int engineType = 0; engineType < 8; ++engineType) {
             effect->setParameter(kBandTypeParam[band], kEngineValue[engineType]);
             for (int knob = 0; knob < 3; ++knob) {
@@ -257,7 +257,7 @@ TEST_F(EffectSlots, ProgramAppliesKnobsBeforeTheEngineType)
 {
     // "Superfuzz Bigmuff": Fuzz everywhere, Lo Knob 1 at 1.
     effect->setProgram(20);
-    for (int band = 0; band < 3; ++band) {
+    for (int band = 0; band < kZelBandCount; ++band) {
         EXPECT_EQ(type(band, 0), kEngineFuzz);
         EXPECT_EQ(type(band, 1), kEngineFuzz);
     }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "test_noise.h"
+
 namespace presets_signals {
 
 constexpr double kRate = 44100.0;
@@ -25,19 +27,7 @@ constexpr double kTwoPi = 6.283185307179586;
 enum Source { kMix, kGuitar, kBass, kVocals, kSynth, kNumSources };
 inline const char* const kSourceNames[kNumSources] = {"mix", "guitar", "bass", "vocals", "synth"};
 
-// A linear congruential generator: the same noise on every platform.
-class Noise {
-public:
-    explicit Noise(uint32_t seed) : state(seed) {}
-    float next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
-    }
-
-private:
-    uint32_t state;
-};
+using Noise = testsupport::LcgNoise;
 
 // A sawtooth made of its first harmonics below half the rate, so it does not alias.
 inline float bandLimitedSaw(double phase, double frequency, int harmonics)

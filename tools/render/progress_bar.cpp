@@ -56,7 +56,11 @@ std::string progressLine(double fraction, double elapsedSeconds, double leftSeco
         if (bar < kMinBar)
             continue;
         int filled = static_cast<int>(fraction * bar);
-        return "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + words;
+        // Appended in place: "[" + std::string(...) makes g++ 12 warn at -O3
+        // (-Wrestrict) about the memcpy of the prepend, a false positive.
+        std::string line = "[";
+        line.append(filled, '#').append(bar - filled, '.').append("]").append(words);
+        return line;
     }
     std::string line = percent + " " + elapsed + " +" + left;
     return line.size() <= static_cast<size_t>(room) ? line : percent.substr(0, room);

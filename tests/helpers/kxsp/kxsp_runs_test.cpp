@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_noise.h"
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -24,10 +26,9 @@ constexpr float kRate = 44100.0f;
 std::vector<float> testSignal(int length, std::uint32_t seed)
 {
     std::vector<float> x(length);
-    std::uint32_t state = seed;
+    testsupport::LcgNoise noiseSource(seed);
     for (int n = 0; n < length; ++n) {
-        state = state * 1664525u + 1013904223u;
-        const float noise = static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+        const float noise = noiseSource.next();
         const float tone = std::sin(0.031f * n) + 0.5f * std::sin(0.47f * n);
         if (n < length / 3)
             x[n] = 0.8f * noise + 0.7f * tone;
@@ -85,7 +86,7 @@ void expectLanesMatchSplit(float hz)
             const kxsp_lanes4 y = lanes.split(kxsp_crossover_lanes<kChannels>::inputLanes(x));
             for (int c = 0; c < kChannels; ++c) {
                 float high = 0.0f;
-                const float low = reference[c].split(in[c][i], high);
+                const float low = reference[c].process(in[c][i], high);
                 ASSERT_EQ(bits(low), bits(y[c])) << "channel " << c << " sample " << i;
                 ASSERT_EQ(bits(high), bits(y[kChannels + c])) << "channel " << c << " sample " << i;
             }
@@ -95,7 +96,7 @@ void expectLanesMatchSplit(float hz)
     for (int c = 0; c < kChannels; ++c)
         for (int k = 0; k < 3; ++k) {
             float highRef = 0.0f, high = 0.0f;
-            EXPECT_EQ(bits(reference[c].split(0.25f, highRef)), bits(laned[c].split(0.25f, high)));
+            EXPECT_EQ(bits(reference[c].process(0.25f, highRef)), bits(laned[c].process(0.25f, high)));
             EXPECT_EQ(bits(highRef), bits(high));
             EXPECT_EQ(reference[c].getLowSectionA().getDenormalOffset(), laned[c].getLowSectionA().getDenormalOffset());
         }
@@ -129,7 +130,7 @@ void alignSharedOffset()
 {
     if (kxsp_filter_kx_moog::getTeenyNoise() < 0.0) {
         kxsp_filter_kx_moog spare;
-        spare.step(0.0f);
+        spare.process(0.0f);
     }
 }
 
@@ -158,9 +159,9 @@ TEST(MoogRuns, MonoRunGivesTheBitsOfStepAndLeavesTheOffsetAsStepDoes)
         alignSharedOffset();
         std::vector<float> expected(length);
         for (int i = 0; i < length; ++i)
-            expected[i] = reference.step(in[i]);
+            expected[i] = reference.process(in[i]);
         // An odd count of steps: the offset ends with the other sign.
-        expected.push_back(reference.step(0.5f));
+        expected.push_back(reference.process(0.5f));
         const double offsetAfter = kxsp_filter_kx_moog::getTeenyNoise();
 
         alignSharedOffset();
@@ -170,7 +171,7 @@ TEST(MoogRuns, MonoRunGivesTheBitsOfStepAndLeavesTheOffsetAsStepDoes)
             for (int end = i + n; i < end; ++i)
                 ASSERT_EQ(bits(expected[i]), bits(filterRun.step(in[i]))) << i;
         }
-        EXPECT_EQ(bits(expected[length]), bits(run.step(0.5f)));
+        EXPECT_EQ(bits(expected[length]), bits(run.process(0.5f)));
         EXPECT_EQ(offsetAfter, kxsp_filter_kx_moog::getTeenyNoise());
     }
 }
@@ -190,8 +191,8 @@ TEST(MoogRuns, StereoRunGivesTheBitsOfStepsAlternatingLeftFirst)
         alignSharedOffset();
         std::vector<float> expectedLeft(length), expectedRight(length);
         for (int i = 0; i < length; ++i) {
-            expectedLeft[i] = referenceLeft.step(left[i]);
-            expectedRight[i] = referenceRight.step(right[i]);
+            expectedLeft[i] = referenceLeft.process(left[i]);
+            expectedRight[i] = referenceRight.process(right[i]);
         }
         const double offsetAfter = kxsp_filter_kx_moog::getTeenyNoise();
 
@@ -209,9 +210,9 @@ TEST(MoogRuns, StereoRunGivesTheBitsOfStepsAlternatingLeftFirst)
         // The stages went back: a step from the same offset gives the same.
         for (auto [ref, got] : {std::pair{&referenceLeft, &runLeft}, std::pair{&referenceRight, &runRight}}) {
             alignSharedOffset();
-            const float expected = ref->step(0.5f);
+            const float expected = ref->process(0.5f);
             alignSharedOffset();
-            EXPECT_EQ(bits(expected), bits(got->step(0.5f)));
+            EXPECT_EQ(bits(expected), bits(got->process(0.5f)));
         }
     }
 }
@@ -222,7 +223,7 @@ TEST(MoogRuns, NaNInputPassesTheClampAsStepLetsItPass)
     setUp(reference, 1000.0f, 2.0f);
     setUp(run, 1000.0f, 2.0f);
     alignSharedOffset();
-    const float expected = reference.step(NAN);
+    const float expected = reference.process(NAN);
     alignSharedOffset();
     kxsp_moog_mono_run filterRun(run);
     EXPECT_TRUE(std::isnan(expected));

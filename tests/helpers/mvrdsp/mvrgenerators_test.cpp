@@ -69,7 +69,7 @@ TEST_F(GenWavetable, IncrementFollowsTheRateAtTheTimeOfSetting)
 {
     gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 40.0f);
     EXPECT_NEAR(osc.increment, 0.464399f, 5e-7f);
-    EXPECT_EQ(osc.increment, 40.0f * 512.0f * gAudioSamplingRateReciprocal);
+    EXPECT_EQ(osc.increment, 40.0f * 512.0f * gAudioSamplingRateReciprocal.load());
     gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 840.0f);
     EXPECT_NEAR(osc.increment, 9.752381f, 5e-6f);
     EXPECT_EQ(gen_wavetable_get_attr(&osc, kGenWavetableFrequency), 840.0f);
@@ -239,7 +239,7 @@ TEST_F(GenWavetable, PhaseStaysInTheTableForAnySetting)
 TEST_F(GenWavetable, TinyBackwardStepFromZeroReadsTheFirstEntry)
 {
     gen_wavetable_set_attr(&osc, kGenWavetableWaveform, kWaveformRisingRamp);
-    const float fm = -1e-6f / (512.0f * gAudioSamplingRateReciprocal);
+    const float fm = -1e-6f / (512.0f * gAudioSamplingRateReciprocal.load());
     EXPECT_EQ(gen_wavetable_dsp(&osc, fm), -1.0f);
     expectPhaseInTable();
 }

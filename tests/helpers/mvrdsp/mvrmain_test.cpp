@@ -20,16 +20,16 @@ protected:
 
 TEST_F(SamplingRate, StartsAt44100WithItsReciprocal)
 {
-    EXPECT_EQ(gAudioSamplingRate, 44100.0f);
-    EXPECT_EQ(gAudioSamplingRateReciprocal, 1.0f / 44100.0f);
-    EXPECT_FLOAT_EQ(gAudioSamplingRateReciprocal, 2.2675737e-5f);
+    EXPECT_EQ(gAudioSamplingRate.load(), 44100.0f);
+    EXPECT_EQ(gAudioSamplingRateReciprocal.load(), 1.0f / 44100.0f);
+    EXPECT_FLOAT_EQ(gAudioSamplingRateReciprocal.load(), 2.2675737e-5f);
 }
 
 TEST_F(SamplingRate, SetThroughIdMinus100)
 {
     mvr_set_attr(-100, 96000.0f);
-    EXPECT_EQ(gAudioSamplingRate, 96000.0f);
-    EXPECT_EQ(gAudioSamplingRateReciprocal, 1.0f / 96000.0f);
+    EXPECT_EQ(gAudioSamplingRate.load(), 96000.0f);
+    EXPECT_EQ(gAudioSamplingRateReciprocal.load(), 1.0f / 96000.0f);
     EXPECT_EQ(mvr_get_attr(-100), 96000.0f);
 }
 
@@ -37,7 +37,7 @@ TEST_F(SamplingRate, OtherIdsChangeNothingAndReadZero)
 {
     for (int id : {0, 1, -1, -99, -101, 100, 600}) {
         mvr_set_attr(id, 22050.0f);
-        EXPECT_EQ(gAudioSamplingRate, 44100.0f) << id;
+        EXPECT_EQ(gAudioSamplingRate.load(), 44100.0f) << id;
         EXPECT_EQ(mvr_get_attr(id), 0.0f) << id;
     }
 }
@@ -47,8 +47,8 @@ TEST_F(SamplingRate, RatesThatAreNotFinitePositiveAreIgnored)
     mvr_set_attr(-100, 48000.0f);
     for (float rate : {0.0f, -0.0f, -44100.0f, kNaN, kInf}) {
         mvr_set_attr(-100, rate);
-        EXPECT_EQ(gAudioSamplingRate, 48000.0f) << rate;
-        EXPECT_EQ(gAudioSamplingRateReciprocal, 1.0f / 48000.0f) << rate;
+        EXPECT_EQ(gAudioSamplingRate.load(), 48000.0f) << rate;
+        EXPECT_EQ(gAudioSamplingRateReciprocal.load(), 1.0f / 48000.0f) << rate;
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(ModLag, InputIsNotReadableAndUnknownIdsAreIgnored)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(lag.riseCoefficient),
         std::bit_cast<std::uint32_t>(before.riseCoefficient));
     EXPECT_EQ(lag.input, 0.7f);
-    EXPECT_EQ(gAudioSamplingRate, 44100.0f);
+    EXPECT_EQ(gAudioSamplingRate.load(), 44100.0f);
 }
 
 TEST_F(ModLag, ClearKeepsTheInput)
