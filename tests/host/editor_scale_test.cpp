@@ -3,12 +3,12 @@
 // that mean at 200 % what they mean at 100 %, a size change the host accepts
 // or refuses, and nothing left behind.
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "midi_temp_config_home.h"
+#include "open_descriptors.h"
 #include "plugin_fixture.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
@@ -20,17 +20,6 @@ constexpr VstInt32 kLoGain = 4;
 constexpr VstInt32 kMode = 8;
 constexpr VstInt32 kLoEngineType = 20;
 const char* const kSettingsName = "Tressmor Settings.txt";
-
-int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 struct Size {
     int width, height;
@@ -333,7 +322,7 @@ TEST_F(HostEditorScaleTest, TwentyOpenCloseCyclesAtTwoHundredLeaveNothingBehind)
     idle();
     plugin->dispatch(effEditClose);
     x11->syncNow();
-    int descriptors = openFileDescriptors();
+    int descriptors = testsupport::openFileDescriptors();
     for (int cycle = 0; cycle < 20; ++cycle) {
         ASSERT_TRUE(openEditor()) << cycle;
         EXPECT_EQ(childSize(), kSize200) << cycle;
@@ -342,7 +331,7 @@ TEST_F(HostEditorScaleTest, TwentyOpenCloseCyclesAtTwoHundredLeaveNothingBehind)
         x11->syncNow();
         EXPECT_TRUE(x11->children(host).empty()) << cycle;
     }
-    EXPECT_EQ(openFileDescriptors(), descriptors);
+    EXPECT_EQ(testsupport::openFileDescriptors(), descriptors);
 }
 
 // The size control's cells on the title bar, at 100 %: 100 %, 150 %, 200 %.

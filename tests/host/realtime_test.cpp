@@ -49,8 +49,7 @@
 #include "plugin_fixture.h"
 #include "zelEditorLayout.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
-#include "editor_x11_client.h"
-#include "gui_xvfb.h"
+#include "editor_private_display.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TRESSMOR_SANITIZED_ALLOCATOR 1
@@ -452,13 +451,10 @@ TEST_F(RealtimeSafety, AnOpenEditorAddsNoAllocationOrWaitToTheAudioPath)
 {
     if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
         GTEST_SKIP() << "the plug-in has no editor";
-    guitest::XvfbServer server;
-    if (!server.started())
-        GTEST_SKIP() << "Xvfb could not be started";
-    editortest::X11Client x11;
-    if (!x11.available())
-        GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
+    editortest::PrivateEditorDisplay display(kEditorWidth, kEditorHeight);
+    if (const char* why = display.unavailable())
+        GTEST_SKIP() << why;
+    Window host = display.hostWindow();
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     for (VstInt32 program : {0, 5, 17, 33, 48, 63}) {
         SCOPED_TRACE(testing::Message() << "program " << program);
@@ -587,13 +583,11 @@ TEST_F(RealtimeSafety, CompletingALearnOnTheAudioThreadAllocatesNothingAndTheWri
 {
     if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
         GTEST_SKIP() << "the plug-in has no editor";
-    guitest::XvfbServer server;
-    if (!server.started())
-        GTEST_SKIP() << "Xvfb could not be started";
-    editortest::X11Client x11;
-    if (!x11.available())
-        GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
+    editortest::PrivateEditorDisplay display(kEditorWidth, kEditorHeight);
+    if (const char* why = display.unavailable())
+        GTEST_SKIP() << why;
+    editortest::X11Client& x11 = display.x11();
+    Window host = display.hostWindow();
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     std::vector<Window> children = x11.children(host);
     ASSERT_EQ(children.size(), 1u);

@@ -20,8 +20,7 @@
 #include "zelEditorLayout.h"
 #include "torture_support.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
-#include "editor_x11_client.h"
-#include "gui_xvfb.h"
+#include "editor_private_display.h"
 
 namespace {
 
@@ -344,13 +343,11 @@ TEST(HostTortureThreads, EditorOpenedBeforeAnyRateThenIdledWhileAudioRuns)
     ASSERT_NE(plugin, nullptr);
     if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
         GTEST_SKIP() << "the plug-in has no editor";
-    guitest::XvfbServer server;
-    if (!server.started())
-        GTEST_SKIP() << "Xvfb could not be started";
-    editortest::X11Client x11;
-    if (!x11.available())
-        GTEST_SKIP() << "no connection to the Xvfb display";
-    Window host = x11.makeHostWindow(kEditorWidth, kEditorHeight);
+    editortest::PrivateEditorDisplay display(kEditorWidth, kEditorHeight);
+    if (const char* why = display.unavailable())
+        GTEST_SKIP() << why;
+    editortest::X11Client& x11 = display.x11();
+    Window host = display.hostWindow();
     plugin->dispatch(effOpen);
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
     plugin->dispatch(effEditIdle);

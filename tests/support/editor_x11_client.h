@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "x11_button_event.h"
 // Xlib's None clashes with a name of GoogleTest; nothing here needs it.
 #undef None
 
@@ -165,17 +166,8 @@ private:
     }
     void sendButton(Window w, int type, int x, int y, unsigned state)
     {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = w;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.state = state;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        sendEvent(display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XEvent event = x11test::leftButtonEvent(display, w, type, x, y, state);
+        sendEvent(display, w, True, x11test::buttonEventMask(type), &event);
     }
 
     void* library = nullptr;

@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 // Xlib's macros would break gtest's headers: last.
-#include <X11/Xlib.h>
+#include "gui_x11_parent.h"
 #include <X11/Xutil.h>
 
 using guitest::FillControl;
@@ -200,45 +201,15 @@ protected:
     {
         if (!server.started())
             GTEST_SKIP() << "no X server could be started";
-        host = XOpenDisplay(server.displayName().c_str());
-        if (host == nullptr)
+        host = std::make_unique<guitest::X11ParentWindow>(server, 300, 200);
+        if (!host->connected())
             GTEST_SKIP() << "the X server does not answer";
-        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 300, 200, 0, 0, 0);
-        XMapWindow(host, parent);
-        XSync(host, False);
-    }
-    void TearDown() override
-    {
-        if (host == nullptr)
-            return;
-        XDestroyWindow(host, parent);
-        XCloseDisplay(host);
-    }
-    void sendButton(Window window, int type, int x, int y)
-    {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = host;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(host);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        XSendEvent(host, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XFlush(host);
-    }
-    void click(Window window, int x, int y)
-    {
-        sendButton(window, ButtonPress, x, y);
-        sendButton(window, ButtonRelease, x, y);
     }
     bool size(Window window, int& width, int& height)
     {
-        XSync(host, False);
+        XSync(host->display(), False);
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(host, window, &attributes) == 0)
+        if (XGetWindowAttributes(host->display(), window, &attributes) == 0)
             return false;
         width = attributes.width;
         height = attributes.height;
@@ -254,8 +225,7 @@ protected:
     }
 
     guitest::XvfbServer server;
-    Display* host = nullptr;
-    Window parent = 0;
+    std::unique_ptr<guitest::X11ParentWindow> host;
 };
 
 TEST_F(ScaledWindowTest, ClicksReachTheControlAtItsLayoutPlaceAndTheWindowFollowsTheScale)
@@ -264,7 +234,7 @@ TEST_F(ScaledWindowTest, ClicksReachTheControlAtItsLayoutPlaceAndTheWindowFollow
     resources.addBitmap(10033, guitest::stripPng(20, 20, {kGreen, kBlue}));
     resources.install();
     guitest::RecordingListener listener;
-    CFrame frame(CRect(0, 0, 120, 60), reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), nullptr, 2.0);
+    CFrame frame(CRect(0, 0, 120, 60), host->systemWindow(), nullptr, 2.0);
     ASSERT_TRUE(frame.isWindowOpen());
     CBitmap* strip = new CBitmap(10033);
     auto* button = new CMovieButton(CRect(10, 10, 30, 30), &listener, 5, strip);
@@ -277,10 +247,10 @@ TEST_F(ScaledWindowTest, ClicksReachTheControlAtItsLayoutPlaceAndTheWindowFollow
     EXPECT_EQ(height, 120);
 
     // Layout (35, 35) is outside the button; (25, 25) inside.
-    click(child, 70, 70);
+    host->click(child, 70, 70);
     idleFor(frame, 100);
     EXPECT_EQ(button->getValue(), 0.0f);
-    click(child, 50, 50);
+    host->click(child, 50, 50);
     idleFor(frame, 100);
     EXPECT_EQ(button->getValue(), 1.0f);
     EXPECT_EQ(listener.changedTags, (std::vector<long>{5}));
@@ -289,7 +259,7 @@ TEST_F(ScaledWindowTest, ClicksReachTheControlAtItsLayoutPlaceAndTheWindowFollow
     ASSERT_TRUE(size(child, width, height));
     EXPECT_EQ(width, 120);
     EXPECT_EQ(height, 60);
-    click(child, 25, 25);
+    host->click(child, 25, 25);
     idleFor(frame, 100);
     EXPECT_EQ(button->getValue(), 0.0f);
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 // Xlib's macros (None, Bool, Status) would break gtest's headers: last.
-#include <X11/Xlib.h>
+#include "gui_x11_parent.h"
 #include <X11/Xutil.h>
 
 using guitest::pictureColor;
@@ -38,25 +39,15 @@ protected:
     {
         if (!server.started())
             GTEST_SKIP() << "no X server could be started";
-        host = XOpenDisplay(server.displayName().c_str());
-        if (host == nullptr)
+        host = std::make_unique<guitest::X11ParentWindow>(server, 200, 100);
+        if (!host->connected())
             GTEST_SKIP() << "the X server does not answer";
-        parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 100, 0, 0, 0);
-        XMapWindow(host, parent);
-        XSync(host, False);
-    }
-    void TearDown() override
-    {
-        if (host == nullptr)
-            return;
-        XDestroyWindow(host, parent);
-        XCloseDisplay(host);
     }
 
     // The colour the X server shows in the window at (x, y).
     CColor windowPixel(Window window, int x, int y)
     {
-        XImage* image = XGetImage(host, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(host->display(), window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (image == nullptr)
             return kTransparentCColor;
         unsigned long pixel = XGetPixel(image, 0, 0);
@@ -65,26 +56,8 @@ protected:
                       static_cast<unsigned char>(pixel), 255};
     }
 
-    void sendButton(Window window, int type, int x, int y)
-    {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.display = host;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(host);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        long mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
-        XSendEvent(host, window, True, mask, &event);
-        XFlush(host);
-    }
-
     guitest::XvfbServer server;
-    Display* host = nullptr;
-    Window parent = 0;
+    std::unique_ptr<guitest::X11ParentWindow> host;
 };
 
 TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
@@ -93,7 +66,7 @@ TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
     resources.addBitmap(10012, guitest::stripPng(20, 20, {pictureColor(0), pictureColor(1)}));
     resources.install();
     guitest::RecordingListener listener;
-    CFrame* frame = new CFrame(CRect(0, 0, 120, 60), asSystemWindow(parent), nullptr);
+    CFrame* frame = new CFrame(CRect(0, 0, 120, 60), host->systemWindow(), nullptr);
     ASSERT_TRUE(frame->isWindowOpen());
     CBitmap* strip = new CBitmap(10012);
     CMovieButton* button = new CMovieButton(CRect(10, 10, 30, 30), &listener, 5, strip);
@@ -107,8 +80,7 @@ TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
         return guitest::sameColor(windowPixel(child, 15, 15), pictureColor(0));
     })) << "the off picture is shown";
 
-    sendButton(child, ButtonPress, 15, 15);
-    sendButton(child, ButtonRelease, 15, 15);
+    host->click(child, 15, 15);
     EXPECT_TRUE(eventually([&] {
         frame->idle();
         return button->getValue() == 1.0f;
@@ -123,13 +95,11 @@ TEST_F(X11WindowTest, ClickInTheChildWindowChangesAndRedrawsTheControl)
 
 TEST_F(X11WindowTest, HostWindowDestroyedBeforeTheFrameIsSurvived)
 {
-    CFrame* frame = new CFrame(CRect(0, 0, 60, 40), asSystemWindow(parent), nullptr);
+    CFrame* frame = new CFrame(CRect(0, 0, 60, 40), host->systemWindow(), nullptr);
     ASSERT_TRUE(frame->isWindowOpen());
     frame->addView(new CMovieButton(CRect(0, 0, 20, 20), nullptr, 1, nullptr));
     frame->idle();
-    XDestroyWindow(host, parent);
-    XSync(host, False);
-    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+    host->destroyWindow();
     EXPECT_TRUE(eventually([&] {
         frame->invalidRect(CRect(0, 0, 60, 40));
         frame->idle();
