@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zel.h"
+#include "zelOutputClip.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ std::vector<float> busySignal(float scale)
     for (int i = 0; i < kFrames; ++i)
         x[i] = scale * (0.1f + 0.8f * std::sin(0.05f * static_cast<float>(i)));
     return x;
-}
-
-inline float clipUnit(float x)
-{
-    if (x < -1.0f)
-        return -1.0f;
-    if (x > 1.0f)
-        return 1.0f;
-    return x == x ? x : 0.0f;
 }
 
 // Argument: 1 with the DC filter, 0 without.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mvrmain.h"
+#include "zelOutputClip.h"
 
 // The audio path of the effect: the control step every 32 samples, the
 // per-sample path in "Multi" and "Series", the sample-rate change, suspend
@@ -24,16 +25,6 @@ float morph(int slot, float amount)
 
 constexpr float kMeterRiseTime = 3.125e-7f;
 constexpr float kMeterFallTime = 0.003125f;
-
-// A non-finite sample must never reach the host: NaN becomes silence.
-inline float clipUnit(float x)
-{
-    if (x < -1.0f)
-        return -1.0f;
-    if (x > 1.0f)
-        return 1.0f;
-    return x == x ? x : 0.0f;
-}
 
 inline void keepPeak(float& peak, float x)
 {
