@@ -89,11 +89,8 @@ int GetMIDIFileSpec(std::string& path, const unsigned char* name, bool create)
 {
     if (name == nullptr)
         return EINVAL;
-    std::string supportFolder;
-    if (const int error = osUserConfigFolder(supportFolder))
-        return error;
-    const std::string folder = osJoinPath(supportFolder, kMIDIMapFolderName);
-    if (const int error = osMakeFolder(folder))
+    std::string folder;
+    if (const int error = osMakeUserConfigSubfolder(kMIDIMapFolderName, folder))
         return error;
     path = osJoinPath(folder, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
     const int found = osItemExists(path);

@@ -95,11 +95,8 @@ int GetSettingsFilePath(const char* name, std::string& path)
 {
     if (name == nullptr || *name == 0)
         return EINVAL;
-    std::string supportFolder;
-    if (const int error = osUserConfigFolder(supportFolder))
-        return error;
-    const std::string folder = osJoinPath(supportFolder, kSettingsFolderName);
-    if (const int error = osMakeFolder(folder))
+    std::string folder;
+    if (const int error = osMakeUserConfigSubfolder(kSettingsFolderName, folder))
         return error;
     path = osJoinPath(folder, name);
     return 0;

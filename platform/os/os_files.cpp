@@ -98,6 +98,18 @@ int osUserConfigFolder(std::string& folder)
     return 0;
 }
 
+int osMakeUserConfigSubfolder(const std::string& name, std::string& folder)
+{
+    std::string configFolder;
+    if (const int error = osUserConfigFolder(configFolder))
+        return error;
+    const std::string made = osJoinPath(configFolder, name);
+    if (const int error = osMakeFolder(made))
+        return error;
+    folder = made;
+    return 0;
+}
+
 std::string osJoinPath(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')

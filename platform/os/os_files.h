@@ -15,6 +15,10 @@
 // folder. Nothing is created or checked on disk. ENOENT when there is no home.
 int osUserConfigFolder(std::string& folder);
 
+// The named folder inside the per-user folder above, made when it is missing
+// (the per-user folder itself must exist). folder is set on success only.
+int osMakeUserConfigSubfolder(const std::string& name, std::string& folder);
+
 // folder + "/" + name.
 std::string osJoinPath(const std::string& folder, const std::string& name);
 

@@ -80,6 +80,20 @@ TEST_F(FilesTest, MakeFolderFailsOnAFileOrAMissingParent)
     EXPECT_EQ(osMakeFolder(in("missing/child")), ENOENT);
 }
 
+TEST_F(FilesTest, UserConfigSubfolderIsMadeInTheConfigFolderOrReportsWhyNot)
+{
+    std::string folder;
+    EXPECT_EQ(osMakeUserConfigSubfolder("Brackwater", folder), 0);
+    EXPECT_EQ(folder, in("Brackwater"));
+    EXPECT_EQ(osItemExists(folder), 0);
+    EXPECT_EQ(osMakeUserConfigSubfolder("Brackwater", folder), 0);
+
+    writeWholeFile(in("plain"), "x");
+    std::string untouched = "untouched";
+    EXPECT_EQ(osMakeUserConfigSubfolder("plain", untouched), ENOTDIR);
+    EXPECT_EQ(untouched, "untouched");
+}
+
 TEST_F(FilesTest, CreateFileMakesAnEmptyFileAndKeepsAnExistingOne)
 {
     EXPECT_EQ(osCreateFile(in("new")), 0);
