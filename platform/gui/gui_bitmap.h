@@ -1,9 +1,9 @@
 // Pictures of the editor: PNG images embedded in the plug-in (os_resources),
-// decoded into cairo images (gui_png). A bitmap made from resource number n is the embedded
-// resource "bmp<n>" of type "png" (five digits at least, "bmp10000"); one made
-// from a file name "name.png" is the resource "name" of type "png". A picture
-// that cannot be found, or has no readable PNG header, has size 0 x 0 and
-// draws nothing.
+// decoded into cairo images (gui_png). A bitmap made from resource number n
+// is the embedded resource "bmp<n>" of type "png" (five digits at least,
+// "bmp10000"); one made from a file name "name.png" is the resource "name" of
+// type "png". A picture that cannot be found, or has no readable PNG header,
+// has size 0 x 0 and draws nothing.
 //
 // Drawing copies the part of the picture that starts at the source offset into
 // the destination rectangle, clipped to it, composited with the picture's own

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr size_t kChunkFrame = 12;  // length, type and CRC around the data
+constexpr size_t kChunkFrame = 12; // length, type and CRC around the data
 constexpr uint32_t kLargestSide = 32767;
 
 uint32_t bigEndian32(const unsigned char* bytes)
@@ -56,7 +56,7 @@ bool isType(const Chunk& chunk, const char* name) { return std::memcmp(chunk.typ
 struct Header {
     uint32_t width = 0;
     uint32_t height = 0;
-    int channels = 0;  // 3 for RGB, 4 for RGBA
+    int channels = 0; // 3 for RGB, 4 for RGBA
     size_t rowBytes() const { return size_t(width) * size_t(channels); }
 };
 
@@ -280,7 +280,7 @@ cairo_surface_t* decodeWithCairo(const unsigned char* bytes, size_t size)
     return decoded;
 }
 
-}  // namespace
+} // namespace
 
 cairo_surface_t* decodePng(const unsigned char* bytes, size_t size)
 {

@@ -35,10 +35,10 @@ void appendChunk(Bytes& out, const char* type, const Bytes& data)
 struct PngRecipe {
     uint32_t width = 0;
     uint32_t height = 0;
-    unsigned colourType = 6;  // 2 RGB, 6 RGBA
+    unsigned colourType = 6; // 2 RGB, 6 RGBA
     unsigned depth = 8;
     size_t idatPiece = 0;                                    // split the stream into IDAT chunks of this size (0: one)
-    std::vector<std::pair<std::string, Bytes>> extraChunks;  // before the image data
+    std::vector<std::pair<std::string, Bytes>> extraChunks; // before the image data
 };
 
 // Random rows, each under the filter type its row number picks from filters.
@@ -182,7 +182,7 @@ TEST(PngDecoderTest, BrokenPicturesAreRefused)
     ASSERT_NE(decodePng(good.data(), good.size()), nullptr);
 
     Bytes badCrc = good;
-    badCrc[40] ^= 0x10;  // inside the image data
+    badCrc[40] ^= 0x10; // inside the image data
     Bytes unknownFilter = rows;
     unknownFilter[0] = 5;
     Bytes shortStream = rows;
@@ -211,4 +211,4 @@ TEST(PngDecoderTest, EveryEmbeddedPictureDecodesToCairosPixels)
     EXPECT_GT(pictures, 0);
 }
 
-}  // namespace
+} // namespace
