@@ -81,17 +81,26 @@ VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// An effect whose editor opens at percent: a settings folder of its own asks for it.
-struct SizedEditor {
-    explicit SizedEditor(int percent)
+// A settings folder of its own that asks for percent, and no display.
+struct SizedSettings {
+    explicit SizedSettings(int percent)
     {
         std::filesystem::create_directories(config.brackwater());
         writeWholeFile(config.mapFile(zelEditor::kSettingsFileName), "editor-size " + std::to_string(percent) + "\n");
         display.unset();
+    }
+    TempConfigHome config;
+    ScopedEnvironmentVariable display{"DISPLAY"};
+};
+
+// An effect whose editor opens at percent: a settings folder of its own asks for it.
+struct SizedEditor {
+    explicit SizedEditor(int percent) : settings(percent)
+    {
         effect = std::make_unique<Tressmor>(quietHost);
         editor = dynamic_cast<zelEditor*>(effect->getEditor());
     }
-    TempConfigHome config;
+    SizedSettings settings;
     ScopedEnvironmentVariable display{"DISPLAY"};
     std::unique_ptr<Tressmor> effect;
     zelEditor* editor = nullptr;
@@ -112,6 +121,25 @@ void BM_EditorFirstOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorFirstOpen)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The whole first use: the effect made (its editor reads the background's
+// size) and its editor opened, so no picture work falls outside the timing
+// at any size.
+void BM_EditorMadeAndFirstOpened(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto settings = std::make_unique<SizedSettings>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        auto effect = std::make_unique<Tressmor>(quietHost);
+        effect->getEditor()->open(nullptr);
+        state.PauseTiming();
+        effect.reset();
+        settings.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorMadeAndFirstOpened)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_EditorOpenAndClose(benchmark::State& state)
 {

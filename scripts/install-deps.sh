@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libcairo2-dev libx11-dev libsndfile1-dev libcli11-dev
+packages=(cmake g++ make pkg-config libcairo2-dev libpng-dev libx11-dev libsndfile1-dev libcli11-dev
           libsoxr-dev lv2-dev
           googletest libgtest-dev libbenchmark-dev xvfb clang libclang-rt-dev
           liblilv-dev lilv-utils sordi dpf-plugins-vst zam-plugins)

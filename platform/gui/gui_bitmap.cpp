@@ -1,6 +1,7 @@
 #include "gui_bitmap.h"
 
 #include "gui_drawcontext.h"
+#include "gui_png.h"
 #include "os_resources.h"
 
 #include <cairo.h>
@@ -58,35 +59,66 @@ public:
         }
         cairo_surface_destroy(surface);
     }
+    // Every bitmap hashes its bytes (the ten knobs' 2x strip is 325 KB each
+    // time), so the hash takes eight bytes a step in four independent lanes
+    // rather than one byte a step in a chain of multiplications.
     static Key keyOf(const unsigned char* bytes, size_t size)
     {
-        uint64_t hash = 1469598103934665603ull;
-        for (size_t i = 0; i < size; ++i) {
-            hash ^= bytes[i];
-            hash *= 1099511628211ull;
+        constexpr uint64_t kPrime = 1099511628211ull;
+        constexpr size_t kLanes = 4;
+        uint64_t lanes[kLanes] = {1469598103934665603ull, 1, 2, 3};
+        size_t position = 0;
+        for (; size - position >= kLanes * sizeof(uint64_t); position += kLanes * sizeof(uint64_t)) {
+            for (size_t lane = 0; lane < kLanes; ++lane) {
+                uint64_t word;
+                std::memcpy(&word, bytes + position + lane * sizeof(uint64_t), sizeof(word));
+                lanes[lane] = mix(lanes[lane] ^ word);
+            }
         }
+        uint64_t hash = lanes[0];
+        for (size_t lane = 1; lane < kLanes; ++lane)
+            hash = mix(hash ^ lanes[lane]);
+        for (; position < size; ++position)
+            hash = (hash ^ bytes[position]) * kPrime;
         return Key(size, hash);
     }
 
 private:
+    // A bijection, so words that differ leave lanes that differ; the shift
+    // carries high bits down where later multiplications spread them again.
+    static uint64_t mix(uint64_t value)
+    {
+        value *= 1099511628211ull;
+        return value ^ (value >> 29);
+    }
+
     std::mutex lock;
     std::map<Key, cairo_surface_t*> entries;
 };
 
-struct PngReader {
-    const unsigned char* bytes;
-    size_t size;
-    size_t position;
-};
-
-cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length)
+uint32_t bigEndian32(const unsigned char* bytes)
 {
-    PngReader* reader = static_cast<PngReader*>(closure);
-    if (reader->size - reader->position < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes + reader->position, length);
-    reader->position += length;
-    return CAIRO_STATUS_SUCCESS;
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// The width and height a PNG's header gives, without decoding anything: the
+// signature, then the IHDR chunk, which must come first. False for anything
+// else, or for sizes cairo would refuse.
+bool readPngSize(const unsigned char* bytes, size_t size, CCoord& width, CCoord& height)
+{
+    static const unsigned char kHeaderStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    constexpr size_t kSizeEnd = sizeof(kHeaderStart) + 8;
+    constexpr uint32_t kLargestSide = 32767;
+    if (bytes == nullptr || size < kSizeEnd || std::memcmp(bytes, kHeaderStart, sizeof(kHeaderStart)) != 0)
+        return false;
+    uint32_t w = bigEndian32(bytes + sizeof(kHeaderStart));
+    uint32_t h = bigEndian32(bytes + sizeof(kHeaderStart) + 4);
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide)
+        return false;
+    width = static_cast<CCoord>(w);
+    height = static_cast<CCoord>(h);
+    return true;
 }
 
 } // namespace
@@ -118,13 +150,11 @@ CBitmap::CBitmap(const char* fileName)
 
 CBitmap::CBitmap(const unsigned char* pngBytes, size_t size)
 {
+    // The bytes may not outlive the bitmap, so they are decoded now.
     surface = decode(pngBytes, size);
+    takeSizeOf(surface);
     // Pictures handed over as bytes have no companion to look for.
     highResolutionLooked = true;
-    if (surface != nullptr) {
-        width = cairo_image_surface_get_width(surface);
-        height = cairo_image_surface_get_height(surface);
-    }
 }
 
 CBitmap::~CBitmap()
@@ -142,19 +172,46 @@ void CBitmap::resourceNameFor(long resourceNumber, char* name, size_t size)
 
 void CBitmap::loadResource(const char* name, const char* type)
 {
-    // Only a name that fits is kept to look for the companion with.
+    const OsResource* resource = osFindResource(name, type);
+    if (resource == nullptr || !readPngSize(resource->bytes, resource->size, width, height))
+        return;
+    // Only a name that fits is kept, to find the bytes again at the first
+    // draw (a table may have been taken out by then) and the companion.
     if (std::strlen(name) < sizeof(resourceName) && std::strlen(type) < sizeof(resourceType)) {
         std::snprintf(resourceName, sizeof(resourceName), "%s", name);
         std::snprintf(resourceType, sizeof(resourceType), "%s", type);
-    }
-    const OsResource* resource = osFindResource(name, type);
-    if (resource == nullptr)
+        decodePending = true;
         return;
-    surface = decode(resource->bytes, resource->size);
-    if (surface != nullptr) {
-        width = cairo_image_surface_get_width(surface);
-        height = cairo_image_surface_get_height(surface);
     }
+    surface = decode(resource->bytes, resource->size);
+}
+
+void CBitmap::takeSizeOf(cairo_surface_t* decoded)
+{
+    if (decoded == nullptr)
+        return;
+    width = cairo_image_surface_get_width(decoded);
+    height = cairo_image_surface_get_height(decoded);
+}
+
+cairo_surface_t* CBitmap::getSurface()
+{
+    if (!decodePending)
+        return surface;
+    decodePending = false;
+    const OsResource* resource = osFindResource(resourceName, resourceType);
+    if (resource == nullptr)
+        return nullptr;
+    surface = decode(resource->bytes, resource->size);
+    // The header's size is the one every view was laid out with; a picture
+    // of another size (a table shadowing the name since) would misplace
+    // every part.
+    if (surface != nullptr &&
+        (cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)) {
+        DecodedPictures::shared().release(surface);
+        surface = nullptr;
+    }
+    return surface;
 }
 
 cairo_surface_t* CBitmap::decode(const unsigned char* bytes, size_t size)
@@ -164,12 +221,9 @@ cairo_surface_t* CBitmap::decode(const unsigned char* bytes, size_t size)
     DecodedPictures::Key key = DecodedPictures::keyOf(bytes, size);
     if (cairo_surface_t* known = DecodedPictures::shared().find(key))
         return known;
-    PngReader reader = {bytes, size, 0};
-    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPngBytes, &reader);
-    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(decoded);
+    cairo_surface_t* decoded = decodePng(bytes, size);
+    if (decoded == nullptr)
         return nullptr;
-    }
     DecodedPictures::shared().add(key, decoded);
     return decoded;
 }
@@ -179,7 +233,7 @@ cairo_surface_t* CBitmap::getHighResolutionSurface()
     if (highResolutionLooked)
         return highResolution;
     highResolutionLooked = true;
-    if (surface == nullptr || resourceName[0] == 0)
+    if (!isLoaded() || resourceName[0] == 0)
         return nullptr;
     char name[sizeof(resourceName) + 4];
     std::snprintf(name, sizeof(name), "%s@2x", resourceName);
@@ -198,17 +252,20 @@ cairo_surface_t* CBitmap::getHighResolutionSurface()
 
 void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offset, double alpha)
 {
-    if (surface == nullptr || context == nullptr || dest.isEmpty())
+    if (!isLoaded() || context == nullptr || dest.isEmpty())
+        return;
+    double scale = context->getScale();
+    cairo_surface_t* companion = scale > 1.0 ? getHighResolutionSurface() : nullptr;
+    cairo_surface_t* source = companion != nullptr ? companion : getSurface();
+    if (source == nullptr)
         return;
     cairo_t* cr = context->getCairo();
-    double scale = context->getScale();
-    cairo_surface_t* source = scale > 1.0 ? getHighResolutionSurface() : nullptr;
     cairo_save(cr);
     cairo_rectangle(cr, dest.left, dest.top, dest.width(), dest.height());
     cairo_clip(cr);
     cairo_translate(cr, static_cast<double>(dest.left - offset.x), static_cast<double>(dest.top - offset.y));
     cairo_filter_t filter = CAIRO_FILTER_NEAREST;
-    if (source != nullptr) {
+    if (companion != nullptr) {
         cairo_scale(cr, 0.5, 0.5);
         // Only at exactly twice the size does every picture pixel land on one
         // target pixel. Between, bilinear filtering shrinks by less than half
@@ -217,7 +274,6 @@ void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offs
         if (scale != 2.0)
             filter = CAIRO_FILTER_BILINEAR;
     } else {
-        source = surface;
         // The normal picture enlarged by a whole factor keeps its hard pixels.
         if (scale != std::floor(scale))
             filter = CAIRO_FILTER_BILINEAR;

@@ -1,8 +1,9 @@
 // Pictures of the editor: PNG images embedded in the plug-in (os_resources),
-// decoded by cairo. A bitmap made from resource number n is the embedded
-// resource "bmp<n>" of type "png" (five digits at least, "bmp10000"); one made
-// from a file name "name.png" is the resource "name" of type "png". A picture
-// that cannot be found or decoded has size 0 x 0 and draws nothing.
+// decoded into cairo images (gui_png). A bitmap made from resource number n
+// is the embedded resource "bmp<n>" of type "png" (five digits at least,
+// "bmp10000"); one made from a file name "name.png" is the resource "name" of
+// type "png". A picture that cannot be found, or has no readable PNG header,
+// has size 0 x 0 and draws nothing.
 //
 // Drawing copies the part of the picture that starts at the source offset into
 // the destination rectangle, clipped to it, composited with the picture's own
@@ -13,6 +14,11 @@
 // above 1 the bitmap paints that companion instead (decoded on first use, so
 // a 100 % editor never pays for it): pixel for pixel at 200 %, smoothly
 // filtered down at 150 %. Sizes and offsets stay those of the normal picture.
+//
+// An embedded picture's size comes from its PNG header; its pixels are decoded
+// when first drawn or asked for, so a picture only ever painted through its
+// companion is never decoded at all. A header that promises a picture whose
+// body then cannot be decoded keeps its size and draws nothing.
 #pragma once
 
 #include "gui_baseobject.h"
@@ -35,7 +41,7 @@ public:
 
     CCoord getWidth() const { return width; }
     CCoord getHeight() const { return height; }
-    bool isLoaded() const { return surface != nullptr; }
+    bool isLoaded() const { return width > 0; }
 
     void draw(CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint());
     // The picture's alpha channel carries its transparency, so this is the same
@@ -44,7 +50,8 @@ public:
     // Composited with a further constant alpha (255 = as draw).
     void drawAlphaBlend(CDrawContext* context, const CRect& dest, const CPoint& offset, unsigned char alpha);
 
-    cairo_surface_t* getSurface() const { return surface; }
+    // The normal picture, decoded on the first call; null when it cannot be.
+    cairo_surface_t* getSurface();
     // The companion at twice the resolution, or null when there is none.
     cairo_surface_t* getHighResolutionSurface();
 
@@ -54,9 +61,12 @@ public:
 private:
     void loadResource(const char* name, const char* type);
     static cairo_surface_t* decode(const unsigned char* bytes, size_t size);
+    void takeSizeOf(cairo_surface_t* decoded);
     void paint(CDrawContext* context, const CRect& dest, const CPoint& offset, double alpha);
 
     cairo_surface_t* surface = nullptr;
+    // Embedded and not decoded yet: found again by name at the first use.
+    bool decodePending = false;
     cairo_surface_t* highResolution = nullptr;
     bool highResolutionLooked = false;
     char resourceName[64] = "";

@@ -1,5 +1,7 @@
 #include "art_canvas.h"
 
+#include "art_png.h"
+
 #include <cairo.h>
 #include <cmath>
 
@@ -14,7 +16,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 } // namespace
 
-ArtImage::ArtImage(int width, int height, int scale) : w(width), h(height)
+ArtImage::ArtImage(int width, int height, int scale) : w(width), h(height), scale(scale)
 {
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     context = cairo_create(surface);
@@ -30,6 +32,9 @@ ArtImage::~ArtImage()
 
 std::vector<unsigned char> ArtImage::png() const
 {
+    // The 100 % pictures keep the bytes they have always had.
+    if (scale != 1)
+        return unfilteredPng(surface);
     cairo_surface_flush(surface);
     std::vector<unsigned char> bytes;
     cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);

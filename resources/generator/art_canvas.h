@@ -68,6 +68,7 @@ private:
     cairo_surface_t* surface;
     cairo_t* context;
     int w, h;
+    int scale;
 };
 
 void setColor(cairo_t* cr, const ArtColor& color);

@@ -148,6 +148,12 @@ protected:
             guitest::fillArea(cr, 0, 0, 1, 1, kGreen);
             guitest::fillArea(cr, 1, 0, 1, 1, kBlue);
         }));
+        // A normal picture whose header is whole but whose pixels cannot be
+        // decoded: it shows whether anything tried.
+        std::vector<unsigned char> undecodable = guitest::stripPng(10, 10, {kGreen, kGreen});
+        undecodable[undecodable.size() - 20] ^= 0xff;
+        resources.addBitmap(10033, undecodable);
+        resources.add("bmp10033@2x", "png", guitest::stripPng(20, 20, {kBlue, kYellow}));
         resources.install();
     }
     CColor drawAt(long number, double scale, CCoord x, CCoord y, CPoint offset = CPoint())
@@ -179,6 +185,20 @@ TEST_F(CompanionBitmapTest, AboveOneTheCompanionIsPaintedWithTheNormalPicturesOf
     // 150 % filters the companion down; inside a picture its colour stays.
     EXPECT_TRUE(sameColor(drawAt(10030, 1.5, 7, 7), kBlue, 2));
     EXPECT_TRUE(sameColor(drawAt(10030, 1.5, 7, 7, CPoint(0, 10)), kYellow, 2));
+}
+
+TEST_F(CompanionBitmapTest, ThePictureSizeComesFromTheHeaderAndOnlyWhatIsPaintedIsDecoded)
+{
+    CBitmap bitmap(10033);
+    EXPECT_TRUE(bitmap.isLoaded());
+    EXPECT_EQ(bitmap.getWidth(), 10);
+    EXPECT_EQ(bitmap.getHeight(), 20);
+    // At 200 % only the companion is needed, so the broken pixels never matter.
+    EXPECT_TRUE(sameColor(drawAt(10033, 2.0, 5, 5), kBlue));
+    EXPECT_TRUE(sameColor(drawAt(10033, 2.0, 5, 5, CPoint(0, 10)), kYellow));
+    // At 100 % they are needed and cannot be had: nothing is drawn.
+    EXPECT_TRUE(sameColor(drawAt(10033, 1.0, 5, 5), kBlackCColor));
+    EXPECT_EQ(bitmap.getSurface(), nullptr);
 }
 
 TEST_F(CompanionBitmapTest, WithoutAUsableCompanionTheNormalPictureIsEnlargedWithHardPixels)
