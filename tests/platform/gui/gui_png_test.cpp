@@ -179,7 +179,9 @@ TEST(PngDecoderTest, BrokenPicturesAreRefused)
     PngRecipe recipe{8, 6, 6, 8, 0, {}};
     Bytes rows = randomRows(recipe, {4}, 99);
     Bytes good = makePng(recipe, rows);
-    ASSERT_NE(decodePng(good.data(), good.size()), nullptr);
+    cairo_surface_t* decodedGood = decodePng(good.data(), good.size());
+    ASSERT_NE(decodedGood, nullptr);
+    cairo_surface_destroy(decodedGood);
 
     Bytes badCrc = good;
     badCrc[40] ^= 0x10; // inside the image data
