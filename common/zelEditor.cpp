@@ -65,16 +65,6 @@ int sizeCellOf(double scale)
     return 0;
 }
 
-std::string trimmed(const char* text)
-{
-    std::string result = text;
-    size_t first = result.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    size_t last = result.find_last_not_of(' ');
-    return result.substr(first, last - first + 1);
-}
-
 // The hint line: its text over a picture of the plate without the hint, or,
 // with no text, nothing at all, so that the background's own hint shows.
 class zelHintLine : public CKXTextDisplay {
@@ -127,7 +117,8 @@ bool zelEditorMailbox::isEmpty() const
 
 // ---- zelEditor
 
-zelEditor::zelEditor(AudioEffect* effect, zelEditorClient* client) : AEffGUIEditor(effect), client(client)
+zelEditor::zelEditor(AudioEffect* effect, coreEditController* controller)
+    : AEffGUIEditor(effect), controller(controller)
 {
     tressmorRegisterResources();
     background = new CBitmap(kBitmapBackground);
@@ -236,8 +227,7 @@ void zelEditor::applyRequestedSize()
     double old = scale;
     scale = wanted;
     setRectForScale();
-    auto* effectX = dynamic_cast<AudioEffectX*>(effect);
-    if (effectX == nullptr || !effectX->sizeWindow(rect.right, rect.bottom)) {
+    if (controller == nullptr || !controller->resizeEditor(rect.right, rect.bottom)) {
         scale = old;
         setRectForScale();
         notice = "The host kept the editor at " + std::to_string(kEditorSizes[sizeCellOf(scale)]) + "%";
@@ -256,29 +246,15 @@ void zelEditor::applyRequestedSize()
 
 std::string zelEditor::readoutFor(long tag) const
 {
-    char name[kVstMaxLabelLen + 1] = {};
-    char display[64] = {};
-    char unit[64] = {};
-    VstParameterProperties properties = {};
-    auto* effectX = dynamic_cast<AudioEffectX*>(effect);
-    VstInt32 index = static_cast<VstInt32>(tag);
-    if (effectX != nullptr && effectX->getParameterProperties(index, &properties)) {
-        std::memcpy(name, properties.label, sizeof(properties.label));
-        name[kVstMaxLabelLen] = 0;
-    } else {
-        effect->getParameterName(index, display);
-        std::memcpy(name, display, sizeof(name) - 1);
-    }
-    display[0] = 0;
-    effect->getParameterDisplay(index, display);
-    effect->getParameterLabel(index, unit);
-    display[sizeof(display) - 1] = 0;
-    unit[sizeof(unit) - 1] = 0;
-    std::string text = trimmed(name);
-    for (const std::string& part : {trimmed(display), trimmed(unit)}) {
-        if (!part.empty())
-            text += " " + part;
-    }
+    if (controller == nullptr)
+        return {};
+    char name[128] = {};
+    char value[128] = {};
+    controller->parameterName(static_cast<int>(tag), name, sizeof(name));
+    controller->valueText(static_cast<int>(tag), value, sizeof(value));
+    std::string text = name;
+    if (value[0] != 0)
+        text += text.empty() ? std::string(value) : " " + std::string(value);
     return text;
 }
 
@@ -289,7 +265,7 @@ void zelEditor::updateHintLine()
         return;
     std::string text;
     auto* control = dynamic_cast<CControl*>(frame->getViewUnderPointer());
-    if (control != nullptr && isZelParameterIndex(control->getTag()) && effect != nullptr) {
+    if (control != nullptr && isZelParameterIndex(control->getTag()) && controller != nullptr) {
         text = readoutFor(control->getTag());
         notice.clear();
     } else {
@@ -304,11 +280,10 @@ void zelEditor::updateHintLine()
 
 void zelEditor::updateProgramName()
 {
-    if (programName == nullptr || effect == nullptr)
+    if (programName == nullptr || controller == nullptr)
         return;
-    char name[2 * kVstMaxProgNameLen + 1] = {};
-    effect->getProgramName(name);
-    name[sizeof(name) - 1] = 0;
+    char name[64] = {};
+    controller->programName(name, sizeof(name));
     std::string shown = fitted(name, kProgramNameTag);
     if (shownProgram == shown)
         return;
@@ -365,8 +340,8 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
     case kViewLabel: {
         auto* label = static_cast<CKXTextDisplay*>(view);
         char name[kKnobNameBufferSize] = "";
-        if (client != nullptr)
-            client->getKnobName(static_cast<int>(entry.knobParam), name);
+        if (controller != nullptr)
+            controller->knobName(static_cast<int>(entry.knobParam), name);
         name[kKnobNameBufferSize - 1] = '\0';
         label->setDisplayString(name);
         label->setJustification(1);
@@ -402,7 +377,7 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
     default: {
         auto* control = static_cast<CControl*>(view);
         control->setValue(
-            shownValue(entry.tag, effect != nullptr ? effect->getParameter(static_cast<VstInt32>(entry.tag)) : 0.0f));
+            shownValue(entry.tag, controller != nullptr ? controller->parameterValue(static_cast<int>(entry.tag)) : 0.0f));
         target->addView(control);
         return;
     }
@@ -480,8 +455,8 @@ void zelEditor::updateMeters()
     if (frame == nullptr || hiMeter == nullptr)
         return;
     float level[kZelBandCount] = {};
-    if (client != nullptr)
-        client->getMeterValues(level[kBandHi], level[kBandMid], level[kBandLo]);
+    if (controller != nullptr)
+        controller->meterValues(level[kBandHi], level[kBandMid], level[kBandLo]);
     for (int band = 0; band < kZelBandCount; ++band) {
         if (CKXVMeter* meter = getMeter(band))
             meter->setValue(meterDisplayValue(level[band]));
@@ -546,14 +521,14 @@ void zelEditor::applyHighlight(long tag, bool on)
 // Only parameters have gestures the host hears of; the size control does not.
 void zelEditor::beginEdit(long index)
 {
-    if (isZelParameterIndex(index))
-        AEffGUIEditor::beginEdit(index);
+    if (isZelParameterIndex(index) && controller != nullptr)
+        controller->beginGesture(static_cast<int>(index));
 }
 
 void zelEditor::endEdit(long index)
 {
-    if (isZelParameterIndex(index))
-        AEffGUIEditor::endEdit(index);
+    if (isZelParameterIndex(index) && controller != nullptr)
+        controller->endGesture(static_cast<int>(index));
 }
 
 void zelEditor::valueChanged(CControl* control)
@@ -570,9 +545,9 @@ void zelEditor::valueChanged(CControl* control)
 
 void zelEditor::valueChanged(long index, float value)
 {
-    if (!isZelParameterIndex(index) || effect == nullptr)
+    if (!isZelParameterIndex(index) || controller == nullptr)
         return;
-    effect->setParameterAutomated(static_cast<VstInt32>(index), value);
+    controller->setGestureValue(static_cast<int>(index), value);
 }
 
 long zelEditor::controlModifierClicked(CControl* control, long button)
@@ -583,8 +558,8 @@ long zelEditor::controlModifierClicked(CControl* control, long button)
     // Only parameters can be learned; the information area keeps its click.
     if (!isZelParameterIndex(control->getTag()))
         return 0;
-    if (client != nullptr)
-        client->handleSpecialClick(static_cast<int>(control->getTag()));
+    if (controller != nullptr)
+        controller->learnClick(static_cast<int>(control->getTag()));
     return 1;
 }
 
@@ -597,9 +572,9 @@ void zelEditor::updateKnobAppearance(int param)
     CKXTextDisplay* label = getTextDisplay(labelTag);
     char name[kKnobNameBufferSize] = "";
     bool enabled = true;
-    if (client != nullptr) {
-        client->getKnobName(param, name);
-        enabled = client->isKnobEnabled(param);
+    if (controller != nullptr) {
+        controller->knobName(param, name);
+        enabled = controller->isKnobEnabled(param);
     }
     name[kKnobNameBufferSize - 1] = '\0';
     unsigned char alpha = enabled ? kLabelAlphaEnabled : kLabelAlphaDisabled;
@@ -651,9 +626,4 @@ CKXVMeter* zelEditor::getMeter(int band) const
     case kBandHi: return hiMeter;
     default: return nullptr;
     }
-}
-
-AEffGUIEditor* createEditor(AudioEffectX* effect)
-{
-    return new zelEditor(effect, dynamic_cast<zelEditorClient*>(effect));
 }

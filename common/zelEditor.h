@@ -18,9 +18,10 @@
 // The title bar shows the current program's name, which follows the host's
 // program changes on the next idle.
 //
-// What the editor needs of the effect beyond the VST base class is the small
-// zelEditorClient interface, so that this layer does not know the effect's
-// class.
+// Everything the editor asks of its effect goes through a coreEditController
+// (values, gestures, texts, meters, learn), so that this layer knows neither
+// the effect's class nor the format it runs in: the VST 2.4 edition gives the
+// effect itself, an LV2 UI its own controller over the host's messages.
 //
 // Threads. open, close, idle, draw and all mouse handling run on the host's
 // user-interface thread: the thread that last called open or idle. The effect
@@ -33,6 +34,7 @@
 // requests is kept.
 #pragma once
 
+#include "core_effect.h"
 #include "gui.h"
 #include "kxcontrols.h"
 #include "zelEditorLayout.h"
@@ -47,21 +49,6 @@
 class AudioEffectX;
 class CKXVMeter;
 class zelHighlightFrame;
-
-// What the editor asks of the effect, besides AudioEffect's parameters.
-class zelEditorClient {
-public:
-    virtual ~zelEditorClient() = default;
-    // The name of engine knob index (9..11, 13..15, 17..19) for its band's
-    // current engine, into a buffer of at least 30 bytes.
-    virtual void getKnobName(int index, char* text) = 0;
-    virtual bool isKnobEnabled(int index) = 0;
-    // The three band levels, normally 0..1 but not limited.
-    virtual void getMeterValues(float& hi, float& mid, float& lo) = 0;
-    // A command-shift click on the control of parameter index: start, cancel
-    // or move MIDI learn.
-    virtual void handleSpecialClick(int index) = 0;
-};
 
 constexpr CColor kColorDialOutline = {255, 0, 0, 175};
 constexpr CColor kColorDialFill = {255, 0, 0, 90};
@@ -106,9 +93,11 @@ private:
 
 class zelEditor : public AEffGUIEditor, public CControlListener {
 public:
-    // client may be null: the labels then stay empty, the knobs enabled and
-    // the meters at rest.
-    zelEditor(AudioEffect* effect, zelEditorClient* client);
+    // effect, when given, is the VST 2.4 effect the editor registers with (its
+    // dispatcher finds the editor there); it may be null. controller may be
+    // null too: the labels then stay empty, the knobs enabled, the meters at
+    // rest, and gestures go nowhere.
+    zelEditor(AudioEffect* effect, coreEditController* controller);
     ~zelEditor() override;
 
     // With an X11 window id: a child window in it; false (and nothing left
@@ -184,7 +173,7 @@ private:
     std::string readoutFor(long tag) const;
     void syncSizeControl();
 
-    zelEditorClient* client = nullptr;
+    coreEditController* controller = nullptr;
     CBitmap* background = nullptr;
     CVudezizoResource* font = nullptr;
     CVudezizoResource* lightFont = nullptr;
@@ -214,9 +203,6 @@ private:
     static_assert(std::atomic<std::thread::id>::is_always_lock_free, "asking which thread calls must not lock");
 };
 
-// The editor for an effect that implements zelEditorClient (else one without
-// a client); it registers itself with the effect, which owns it from then on.
-AEffGUIEditor* createEditor(AudioEffectX* effect);
 
 template <class ApplyParameter, class ApplyHighlight>
 void zelEditorMailbox::take(ApplyParameter&& apply, ApplyHighlight&& applyHighlight)

@@ -7,12 +7,13 @@
 
 #include "MIDIMapFile.h"
 #include "mvrmain.h"
+#include "zelIdentity.h"
 
 namespace {
 
-constexpr const char* kEffectName = "Tressmor";
-constexpr const char* kVendorName = "Brackwater, Inc.";
-constexpr VstInt32 kVendorVersion = 1000;
+constexpr const char* kEffectName = kTressmorIdentity.name;
+constexpr const char* kVendorName = kTressmorIdentity.vendor;
+constexpr VstInt32 kVendorVersion = kTressmorIdentity.vendorVersion;
 
 constexpr const char* kCapabilities[] = {
     "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in2out", "receiveVstMidiEvent",
@@ -28,14 +29,15 @@ constexpr bool isSwitchParameter(int index)
 
 }  // namespace
 
-const char* const kMIDIMapFilename = "Tressmor MIDI Assignments.txt";
+const char* const kMIDIMapFilename = kTressmorIdentity.midiMapFileName;
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Tressmor(audioMaster); }
 
 Tressmor::Tressmor(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kZelParameterCount),
+      zelVstEditController(static_cast<AudioEffectX&>(*this)),
       midiLearn(kZelParameterCount, kx_midiLearn::Callbacks{
-                                [this](int index, float value) { setParameter(index, value); },
+                                [this](int index, float value) { setParameterFromController(index, value); },
                                 [this](int index, bool on) {
                                     if (guiEditor != nullptr)
                                         highlightTressmorEditor(guiEditor, index, on);
@@ -48,7 +50,7 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
 {
     setNumInputs(2);
     setNumOutputs(2);
-    setUniqueID(vstFourCC('Q', 'z', 'T', 'm'));
+    setUniqueID(kTressmorIdentity.vst2UniqueId);
     canProcessReplacing(true);
 
     paramManager = new zelParameterManager();
@@ -300,6 +302,12 @@ void Tressmor::midiController(int8_t controller, int8_t value, int sampleOffset)
     midiLearn.midiController(controller, value, sampleOffset);
 }
 
+void Tressmor::midiMessage(const uint8_t* bytes, int sampleOffset)
+{
+    char data[4] = {static_cast<char>(bytes[0]), static_cast<char>(bytes[1]), static_cast<char>(bytes[2]), 0};
+    midiLearn.midiMessage(data, sampleOffset);
+}
+
 void Tressmor::handleSpecialClick(int index)
 {
     if (learnForward != nullptr)
@@ -315,6 +323,59 @@ void Tressmor::forwardLearnClicks(void (*forward)(void* context, int index), voi
 }
 
 void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
+
+void Tressmor::setParameterFromController(int index, float value)
+{
+    setParameter(index, value);
+    coreProcessBlock* block = movedReport;
+    if (block == nullptr || block->moved == nullptr || block->movedCount >= block->movedCapacity)
+        return;
+    block->moved[block->movedCount++] = coreParameterChange{movedOffset, index, getParameter(index)};
+}
+
+// ---------------------------------------------------------------- the editor's controller
+
+void Tressmor::beginGesture(int index)
+{
+    if (editionHost != nullptr)
+        editionHost->gestureBegan(index);
+    else
+        zelVstEditController::beginGesture(index);
+}
+
+void Tressmor::setGestureValue(int index, float value)
+{
+    if (editionHost == nullptr) {
+        zelVstEditController::setGestureValue(index, value);
+        return;
+    }
+    setParameter(index, value);
+    editionHost->gestureValue(index, getParameter(index));
+}
+
+void Tressmor::endGesture(int index)
+{
+    if (editionHost != nullptr)
+        editionHost->gestureEnded(index);
+    else
+        zelVstEditController::endGesture(index);
+}
+
+bool Tressmor::resizeEditor(int width, int height)
+{
+    if (editionHost != nullptr)
+        return editionHost->resizeEditor(width, height);
+    return zelVstEditController::resizeEditor(width, height);
+}
+
+// The editor has room for the full name, which hosts of VST 2.4 see cut.
+void Tressmor::programName(char* text, size_t size) { getFullProgramName(text, size); }
+
+void Tressmor::setConnectedChannels(int inputs, int outputs)
+{
+    numInputsConnected = inputs == 1 ? 1 : 2;
+    numOutputsConnected = outputs == 1 ? 1 : 2;
+}
 
 // ---------------------------------------------------------------- engine slots
 
@@ -374,6 +435,17 @@ void Tressmor::getProgramName(char* name)
         snprintf(name, kVstMaxProgNameLen + 1, "%s %d", current.name, curProgram + 1);
     else
         vst_strncpy(name, current.name, kVstMaxProgNameLen);
+}
+
+void Tressmor::getFullProgramName(char* text, size_t size)
+{
+    const TressmorProgram& current = programs[curProgram];
+    char name[kProgramNameSize + 16] = {};
+    if (strcmp(current.name, "init") == 0)
+        snprintf(name, sizeof(name), "%s %d", current.name, static_cast<int>(curProgram) + 1);
+    else
+        snprintf(name, sizeof(name), "%s", current.name);
+    zelCopyText(text, size, name);
 }
 
 bool Tressmor::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)

@@ -26,7 +26,9 @@
 #include "kx_midiLearn.h"
 #include "kxsp_smoothers.h"
 #include "mvrmodulators.h"
+#include "core_effect.h"
 #include "zelDistort.h"
+#include "zelEditController.h"
 #include "zelEditor.h"
 #include "zelParameterManager.h"
 #include "zelPresets.h"
@@ -65,7 +67,7 @@ struct TressmorDcFilter {
 };
 
 
-class Tressmor : public AudioEffectX, public zelEditorClient {
+class Tressmor : public AudioEffectX, public zelVstEditController {
 public:
     explicit Tressmor(audioMasterCallback audioMaster);
     ~Tressmor() override;
@@ -95,13 +97,15 @@ public:
     void initPresets();
 
     // MIDI learn: a learn click from the editor, and one control change.
-    void handleSpecialClick(int index) override;
+    void handleSpecialClick(int index);
     void midiController(int8_t controller, int8_t value, int sampleOffset);
+    // One short MIDI message (status and two data bytes) at a sample.
+    void midiMessage(const uint8_t* bytes, int sampleOffset);
     // Not on the audio thread: writes the map file now if a learn completed on
     // the audio thread since the last write (the map writer does this by itself
     // within kx_midiMapWriter::kPollInterval).
     void savePendingMidiMap();
-    void getMeterValues(float& hi, float& mid, float& lo) override;
+    void getMeterValues(float& hi, float& mid, float& lo);
     // Learn clicks from the editor go to forward(context, index) instead of
     // this instance's bindings: the LV2 UI's copy of the effect hands them to
     // the instance that receives the MIDI. Null forward restores the default.
@@ -113,8 +117,36 @@ public:
 
     // Band engine slots.
     void updateKnobs(zelDistortEngine* engine, int band);
-    void getKnobName(int index, char* text) override;
+    void getKnobName(int index, char* text);
     bool isKnobEnabled(int index) override;
+
+    // The editor's controller: the VST 2.4 one, but for the host an edition
+    // gives (setCoreHost), which then hears of gestures and size requests.
+    void knobName(int index, char* text) override { getKnobName(index, text); }
+    void meterValues(float& hi, float& mid, float& lo) override { getMeterValues(hi, mid, lo); }
+    void learnClick(int index) override { handleSpecialClick(index); }
+    void beginGesture(int index) override;
+    void setGestureValue(int index, float value) override;
+    void endGesture(int index) override;
+    bool resizeEditor(int width, int height) override;
+    void programName(char* text, size_t size) override;
+    // The host of an edition other than VST 2.4; null for a VST 2.4 host.
+    void setCoreHost(coreHost* host) { editionHost = host; }
+    // The connected channels, as resume learns them from a VST 2.4 host.
+    void setConnectedChannels(int inputs, int outputs);
+    // While set, parameters that MIDI controllers move are reported into
+    // block->moved at offset (audio thread).
+    void reportMovedParameters(coreProcessBlock* block, uint32_t offset)
+    {
+        movedReport = block;
+        movedOffset = offset;
+    }
+    // The current program's full name (a VST 2.4 host sees 24 characters).
+    void getFullProgramName(char* text, size_t size);
+    int getCurrentProgram() const { return static_cast<int>(curProgram); }
+    // A program's stored values and name, whichever program is current.
+    const TressmorProgram& getProgramRecord(int program) const { return programs[program]; }
+    void setProgramRecordName(int program, const char* name) { programs[program].setName(name); }
 
     int getNumInputsConnected() const { return numInputsConnected; }
     int getNumOutputsConnected() const { return numOutputsConnected; }
@@ -144,6 +176,8 @@ private:
     void updateBandGainTarget(int band);
     float bandGainTarget(int band);
     void setAllSmoothersToTargets();
+    // A MIDI controller moved a bound parameter.
+    void setParameterFromController(int index, float value);
 
     zelParameterManager* paramManager = nullptr;
     // Per channel: loCrossover splits off the Lo band, hiCrossover splits the rest into Mid and Hi.
@@ -203,6 +237,9 @@ private:
     kx_midiLearn midiLearn;
     void (*learnForward)(void* context, int index) = nullptr;
     void* learnForwardContext = nullptr;
+    coreHost* editionHost = nullptr;
+    coreProcessBlock* movedReport = nullptr;
+    uint32_t movedOffset = 0;
     // Writes the map file when the audio thread completed a learn.
     kx_midiMapWriter midiMapWriter;
 

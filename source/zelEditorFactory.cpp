@@ -2,6 +2,7 @@
 // binary without one (the LV2 DSP binary) can link its own definitions and
 // never pull in the drawing and windowing code.
 #include "zel.h"
+#include "zelCore.h"
 
 zelEditor* createTressmorEditor(Tressmor* effect) { return new zelEditor(effect, effect); }
 
@@ -13,4 +14,57 @@ unsigned long tressmorEditorWindow(zelEditor* editor)
 {
     CFrame* frame = editor->getFrame();
     return frame != nullptr ? frame->getWindowId() : 0;
+}
+
+namespace {
+
+// The effect's editor as the core's editions see it. The editor object itself
+// belongs to the effect; this only opens, drives and closes its window.
+class TressmorEditorView final : public coreEditorView {
+public:
+    explicit TressmorEditorView(zelEditor& editor) : editor(editor) {}
+
+    bool open(unsigned long parent) override
+    {
+        if (parent == 0)
+            return false;
+        if (!editor.open(reinterpret_cast<void*>(parent)) || editor.getFrame() == nullptr) {
+            editor.close();
+            return false;
+        }
+        return true;
+    }
+    void close() override
+    {
+        if (editor.getFrame() != nullptr)
+            editor.close();
+    }
+    bool isOpen() const override { return editor.getFrame() != nullptr; }
+    void idle() override { editor.idle(); }
+    void size(int& width, int& height) override
+    {
+        ERect* rect = nullptr;
+        editor.getRect(&rect);
+        width = rect != nullptr ? rect->right - rect->left : 0;
+        height = rect != nullptr ? rect->bottom - rect->top : 0;
+    }
+    void setHostScale(double scale) override { editor.setHostScale(scale); }
+    unsigned long window() const override { return tressmorEditorWindow(&editor); }
+    int connectionDescriptor() const override
+    {
+        CFrame* frame = editor.getFrame();
+        return frame != nullptr ? frame->getConnectionDescriptor() : -1;
+    }
+    void highlight(int index, bool on) override { editor.highlightControl(index, on); }
+
+private:
+    zelEditor& editor;
+};
+
+}  // namespace
+
+coreEditorView* createTressmorEditorView(Tressmor* effect)
+{
+    zelEditor* editor = effect != nullptr ? effect->getGuiEditor() : nullptr;
+    return editor != nullptr ? new TressmorEditorView(*editor) : nullptr;
 }

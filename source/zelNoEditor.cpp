@@ -2,6 +2,7 @@
 // file ahead of the effect library, they take the place of zelEditorFactory.cpp,
 // so nothing that draws or opens windows is linked in.
 #include "zel.h"
+#include "zelCore.h"
 
 zelEditor* createTressmorEditor(Tressmor* /*effect*/) { return nullptr; }
 
@@ -10,3 +11,5 @@ void highlightTressmorEditor(zelEditor* /*editor*/, int /*index*/, bool /*on*/) 
 unsigned long tressmorEditorWindow(zelEditor* /*editor*/) { return 0; }
 
 void setTressmorEditorScale(zelEditor* /*editor*/, double /*scale*/) {}
+
+coreEditorView* createTressmorEditorView(Tressmor* /*effect*/) { return nullptr; }

@@ -289,6 +289,11 @@ unsigned long CFrame::getWindowId() const
     return window != nullptr ? window->getWindowId() : 0;
 }
 
+int CFrame::getConnectionDescriptor() const
+{
+    return window != nullptr ? window->getConnectionDescriptor() : -1;
+}
+
 CDrawContext* CFrame::createDrawContext()
 {
     return new CDrawContext(this);

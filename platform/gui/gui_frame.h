@@ -55,6 +55,8 @@ public:
     bool isWindowOpen() const;
     // The child window's X11 id; 0 when offscreen.
     unsigned long getWindowId() const;
+    // The descriptor of the child window's display connection; -1 when offscreen.
+    int getConnectionDescriptor() const;
 
     double getScale() const { return scale; }
     // Shows the frame at another scale: a new image, the window resized to

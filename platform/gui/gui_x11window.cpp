@@ -348,3 +348,8 @@ void GuiX11Window::paintThroughCairo(cairo_surface_t* image, const CRect& rect)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }
+
+int GuiX11Window::getConnectionDescriptor() const
+{
+    return display != nullptr ? ConnectionNumber(display) : -1;
+}

@@ -54,6 +54,8 @@ public:
     bool isUsable() const { return usable; }
     // The child window's XID.
     unsigned long getWindowId() const { return window; }
+    // The descriptor of the display connection, for hosts that watch it.
+    int getConnectionDescriptor() const;
 
 private:
     GuiX11Window() = default;

@@ -9,6 +9,7 @@
 
 #include "audioeffectx.h"
 #include "zelDistort.h"
+#include "zelEditController.h"
 #include "zelEditor.h"
 
 #include <atomic>
@@ -25,9 +26,11 @@ struct HostEvent {
     bool operator==(const HostEvent&) const = default;
 };
 
-class FakeEditorEffect : public AudioEffectX, public zelEditorClient {
+class FakeEditorEffect : public AudioEffectX, public zelVstEditController {
 public:
-    FakeEditorEffect() : AudioEffectX(&FakeEditorEffect::hostCallback, 1, kZelParameterCount)
+    FakeEditorEffect()
+        : AudioEffectX(&FakeEditorEffect::hostCallback, 1, kZelParameterCount),
+          zelVstEditController(static_cast<AudioEffectX&>(*this))
     {
         for (auto& value : values)
             value.store(0.0f);
@@ -63,20 +66,20 @@ public:
     }
     int knobOf(int index) { return (index - 9) % 4; }
 
-    void getKnobName(int index, char* text) override
+    void knobName(int index, char* text) override
     {
         copyKnobName(engineTypeOfKnob(index), knobOf(index), text);
         knobNameCalls.fetch_add(1);
     }
     bool isKnobEnabled(int index) override { return isEngineKnobUsed(engineTypeOfKnob(index), knobOf(index)); }
-    void getMeterValues(float& hi, float& mid, float& lo) override
+    void meterValues(float& hi, float& mid, float& lo) override
     {
         hi = meterHi.load();
         mid = meterMid.load();
         lo = meterLo.load();
     }
     // MIDI learn as the effect does it, without the controllers.
-    void handleSpecialClick(int index) override
+    void learnClick(int index) override
     {
         specialClicks.push_back(index);
         int armed = learnParam.load();

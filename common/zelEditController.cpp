@@ -1,0 +1,79 @@
+#include "zelEditController.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string trimmed(const char* text)
+{
+    std::string value(text);
+    size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    size_t last = value.find_last_not_of(' ');
+    return value.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void zelCopyText(char* text, size_t size, const char* from)
+{
+    if (text == nullptr || size == 0)
+        return;
+    size_t length = from != nullptr ? std::strlen(from) : 0;
+    if (length >= size)
+        length = size - 1;
+    if (length > 0)
+        std::memcpy(text, from, length);
+    text[length] = 0;
+}
+
+float zelVstEditController::parameterValue(int index) { return vstEffect.getParameter(index); }
+
+void zelVstEditController::beginGesture(int index) { vstEffect.beginEdit(index); }
+
+void zelVstEditController::setGestureValue(int index, float value) { vstEffect.setParameterAutomated(index, value); }
+
+void zelVstEditController::endGesture(int index) { vstEffect.endEdit(index); }
+
+// The long name hosts read from the parameter's properties, else its short one.
+void zelVstEditController::parameterName(int index, char* text, size_t size)
+{
+    char name[kVstMaxLabelLen + 1] = {};
+    VstParameterProperties properties = {};
+    if (vstEffect.getParameterProperties(index, &properties)) {
+        std::memcpy(name, properties.label, sizeof(properties.label));
+    } else {
+        char shortName[64] = {};
+        vstEffect.getParameterName(index, shortName);
+        std::memcpy(name, shortName, sizeof(name) - 1);
+    }
+    name[kVstMaxLabelLen] = 0;
+    zelCopyText(text, size, trimmed(name).c_str());
+}
+
+void zelVstEditController::valueText(int index, char* text, size_t size)
+{
+    char display[64] = {};
+    char unit[64] = {};
+    vstEffect.getParameterDisplay(index, display);
+    vstEffect.getParameterLabel(index, unit);
+    display[sizeof(display) - 1] = 0;
+    unit[sizeof(unit) - 1] = 0;
+    std::string joined = trimmed(display);
+    std::string units = trimmed(unit);
+    if (!units.empty())
+        joined += joined.empty() ? units : " " + units;
+    zelCopyText(text, size, joined.c_str());
+}
+
+void zelVstEditController::programName(char* text, size_t size)
+{
+    char name[2 * kVstMaxProgNameLen + 1] = {};
+    vstEffect.getProgramName(name);
+    name[sizeof(name) - 1] = 0;
+    zelCopyText(text, size, name);
+}
+
+bool zelVstEditController::resizeEditor(int width, int height) { return vstEffect.sizeWindow(width, height); }

@@ -1,0 +1,322 @@
+#include "zelCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zelIdentity.h"
+#include "zelParameterText.h"
+
+namespace {
+
+constexpr uint8_t kStateMagic[4] = {'T', 'R', 'S', 'M'};
+
+void putU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t getU32(const uint8_t* at)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return value;
+}
+
+void putFloat(uint8_t* at, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU32(at, bits);
+}
+
+float getFloat(const uint8_t* at)
+{
+    uint32_t bits = getU32(at);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool isHostValue(float value) { return value >= 0.0f && value <= 1.0f; }
+
+coreParameterKind kindOf(const zelParameterFacts& facts)
+{
+    switch (facts.role) {
+    case zelParamRole::BandSwitch: return coreParameterKind::Switch;
+    case zelParamRole::Mode:
+    case zelParamRole::EngineType: return coreParameterKind::Choice;
+    default: return coreParameterKind::Continuous;
+    }
+}
+
+// Host values of 0..1 float with a limit: NaN and the ends beyond.
+float limited(float value)
+{
+    if (value > 1.0f)
+        return 1.0f;
+    return value >= 0.0f ? value : 0.0f;
+}
+
+}  // namespace
+
+const coreIdentity& coreEffectIdentity() { return kTressmorIdentity; }
+
+coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
+
+TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
+{
+    effect->setCoreHost(host);
+    editorView = createTressmorEditorView(effect);
+    effect->resume();
+}
+
+TressmorCore::~TressmorCore()
+{
+    delete editorView;
+    delete effect;
+}
+
+// ---------------------------------------------------------------- processing
+
+void TressmorCore::setSampleRate(double rate)
+{
+    if (std::isfinite(rate) && rate > 0.0)
+        effect->setSampleRate(static_cast<float>(rate));
+}
+
+void TressmorCore::setMaxBlockSize(uint32_t frames) { effect->setBlockSize(static_cast<VstInt32>(frames)); }
+
+void TressmorCore::reset()
+{
+    effect->suspend();
+    effect->resume();
+}
+
+double TressmorCore::tailSeconds() const
+{
+    // The resonant low-pass rings longest; half a second covers it at full
+    // resonance, and the output DC filter's 3 Hz corner settles within it.
+    return 0.5;
+}
+
+void TressmorCore::applyChange(const coreParameterChange& change)
+{
+    if (isZelParameterIndex(change.index))
+        effect->setParameter(change.index, limited(change.value));
+}
+
+void TressmorCore::processRun(const coreProcessBlock& block, uint32_t from, uint32_t to)
+{
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+    for (int channel = 0; channel < block.inputCount && channel < 2; ++channel)
+        inputs[channel] = const_cast<float*>(block.inputs[channel]) + from;
+    for (int channel = 0; channel < block.outputCount && channel < 2; ++channel)
+        outputs[channel] = block.outputs[channel] + from;
+    effect->processReplacing(inputs, outputs, static_cast<VstInt32>(to - from));
+}
+
+void TressmorCore::process(coreProcessBlock& block)
+{
+    block.movedCount = 0;
+    const bool hasAudio = block.frames > 0 && block.inputs != nullptr && block.outputs != nullptr &&
+                          block.inputCount >= 1 && block.outputCount >= 1 && block.inputs[0] != nullptr &&
+                          block.outputs[0] != nullptr &&
+                          (block.inputCount < 2 || block.inputs[1] != nullptr) &&
+                          (block.outputCount < 2 || block.outputs[1] != nullptr);
+    if (hasAudio)
+        effect->setConnectedChannels(std::min(block.inputCount, 2), std::min(block.outputCount, 2));
+    const uint32_t last = block.frames > 0 ? block.frames - 1 : 0;
+    auto at = [last](uint32_t offset) { return std::min(offset, last); };
+    uint32_t change = 0, message = 0, done = 0;
+    for (;;) {
+        while (block.changes != nullptr && change < block.changeCount && at(block.changes[change].offset) <= done)
+            applyChange(block.changes[change++]);
+        while (block.midi != nullptr && message < block.midiCount && at(block.midi[message].offset) <= done) {
+            effect->reportMovedParameters(&block, done);
+            effect->midiMessage(block.midi[message++].bytes, static_cast<int>(done));
+        }
+        effect->reportMovedParameters(nullptr, 0);
+        if (done >= block.frames)
+            break;
+        uint32_t next = block.frames;
+        if (block.changes != nullptr && change < block.changeCount)
+            next = std::min(next, at(block.changes[change].offset));
+        if (block.midi != nullptr && message < block.midiCount)
+            next = std::min(next, at(block.midi[message].offset));
+        if (hasAudio)
+            processRun(block, done, next);
+        done = next;
+    }
+}
+
+// ---------------------------------------------------------------- parameters
+
+bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
+{
+    const zelParameterFacts* facts = parameterFacts(index);
+    if (facts == nullptr)
+        return false;
+    info.index = index;
+    info.name = facts->longName;
+    info.shortName = facts->shortName;
+    info.units = facts->units;
+    info.symbol = facts->symbol;
+    info.kind = kindOf(*facts);
+    info.stepCount = info.kind == coreParameterKind::Continuous ? 0 : static_cast<int>(facts->maximum - facts->minimum);
+    info.minimum = facts->minimum;
+    info.maximum = facts->maximum;
+    std::lock_guard<std::mutex> hold(textLock);
+    info.defaultValue = textParameters.VSTvalueFromNaturalValue(index, facts->defaultValue);
+    info.automatable = true;
+    return true;
+}
+
+float TressmorCore::parameterValue(int index) const
+{
+    return isZelParameterIndex(index) ? effect->getParameterManager()->getVSTvalue(index) : 0.0f;
+}
+
+void TressmorCore::setParameterValue(int index, float value)
+{
+    if (isZelParameterIndex(index))
+        effect->setParameter(index, limited(value));
+}
+
+bool TressmorCore::valueText(int index, float value, char* text, size_t size) const
+{
+    if (!isZelParameterIndex(index) || text == nullptr || size == 0)
+        return false;
+    char display[64] = {};
+    char units[64] = {};
+    {
+        std::lock_guard<std::mutex> hold(textLock);
+        textParameters.setVSTvalue(index, limited(value));
+        textParameters.getValueString(index, display, 8);
+        textParameters.getUnitsName(index, units, 8);
+    }
+    std::string joined = display;
+    joined.erase(0, joined.find_first_not_of(' '));
+    joined.erase(joined.find_last_not_of(' ') + 1);
+    if (units[0] != 0)
+        joined += joined.empty() ? std::string(units) : " " + std::string(units);
+    zelCopyText(text, size, joined.c_str());
+    return true;
+}
+
+bool TressmorCore::valueFromText(int index, const char* text, float& value) const
+{
+    if (!isZelParameterIndex(index))
+        return false;
+    std::lock_guard<std::mutex> hold(textLock);
+    return zelHostValueFromText(textParameters, index, text, value);
+}
+
+float TressmorCore::naturalFromValue(int index, float value) const
+{
+    if (!isZelParameterIndex(index))
+        return 0.0f;
+    return effect->getParameterManager()->naturalValueFromVSTvalue(index, limited(value));
+}
+
+float TressmorCore::valueFromNatural(int index, float natural) const
+{
+    if (!isZelParameterIndex(index))
+        return 0.0f;
+    return effect->getParameterManager()->VSTvalueFromNaturalValue(index, natural);
+}
+
+// ---------------------------------------------------------------- programs
+
+bool TressmorCore::programName(int program, char* text, size_t size) const
+{
+    if (program < 0 || program >= kNumPrograms || text == nullptr || size == 0)
+        return false;
+    zelCopyText(text, size, effect->getProgramRecord(program).name);
+    return true;
+}
+
+int TressmorCore::currentProgram() const { return effect->getCurrentProgram(); }
+
+void TressmorCore::selectProgram(int program)
+{
+    if (program < 0 || program >= kNumPrograms)
+        return;
+    effect->setProgram(program);
+    if (host != nullptr)
+        host->valuesChanged();
+}
+
+float TressmorCore::programValue(int program, int index) const
+{
+    if (program < 0 || program >= kNumPrograms || !isZelParameterIndex(index))
+        return 0.0f;
+    return effect->getProgramRecord(program).values[index];
+}
+
+// ---------------------------------------------------------------- state
+
+size_t TressmorCore::saveState(uint8_t* data, size_t capacity) const
+{
+    const int program = effect->getCurrentProgram();
+    const char* name = effect->getProgramRecord(program).name;
+    const size_t nameLength = std::min(std::strlen(name), kProgramNameSize - 1);
+    const size_t size = kStateFixedSize + nameLength;
+    if (data == nullptr || capacity < size)
+        return size;
+    std::memcpy(data, kStateMagic, 4);
+    putU32(data + 4, kStateVersion);
+    putU32(data + 8, kZelParameterCount);
+    putU32(data + 12, static_cast<uint32_t>(program));
+    for (int index = 0; index < kZelParameterCount; ++index)
+        putFloat(data + kStateHeaderSize + 4 * index, parameterValue(index));
+    data[kStateFixedSize - 1] = static_cast<uint8_t>(nameLength);
+    std::memcpy(data + kStateFixedSize, name, nameLength);
+    return size;
+}
+
+bool TressmorCore::loadState(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < kStateFixedSize || std::memcmp(data, kStateMagic, 4) != 0)
+        return false;
+    if (getU32(data + 4) != kStateVersion || getU32(data + 8) != kZelParameterCount)
+        return false;
+    const uint32_t program = getU32(data + 12);
+    const size_t nameLength = data[kStateFixedSize - 1];
+    if (program >= kNumPrograms || nameLength >= kProgramNameSize || size != kStateFixedSize + nameLength)
+        return false;
+    float values[kZelParameterCount];
+    for (int index = 0; index < kZelParameterCount; ++index) {
+        values[index] = getFloat(data + kStateHeaderSize + 4 * index);
+        if (!isHostValue(values[index]))
+            return false;
+    }
+    char name[kProgramNameSize] = {};
+    std::memcpy(name, data + kStateFixedSize, nameLength);
+    if (std::memchr(name, 0, nameLength) != nullptr)
+        return false;
+    // The program's record takes the saved values, as a VST 2.4 host's
+    // restore leaves them in the current program.
+    effect->setProgram(static_cast<VstInt32>(program));
+    effect->setProgramRecordName(static_cast<int>(program), name);
+    for (int index = 0; index < kZelParameterCount; ++index)
+        effect->setParameter(index, values[index]);
+    if (host != nullptr)
+        host->valuesChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- meters and learn
+
+void TressmorCore::meterValues(float& hi, float& mid, float& lo) const { effect->getMeterValues(hi, mid, lo); }
+
+void TressmorCore::learnClick(int index) { effect->handleSpecialClick(index); }
+
+int TressmorCore::armedParameter() const
+{
+    kx_midiLearn::Status status = effect->learnStatus();
+    return status.learnState == 1 ? status.learnParam : -1;
+}

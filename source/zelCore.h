@@ -1,0 +1,76 @@
+// TressmorCore: the effect behind the format-neutral interface that the LV2,
+// CLAP and VST3 editions call. It owns one Tressmor (made without a VST 2.4
+// host) and translates: blocks with timed parameter changes and MIDI become
+// runs of processReplacing split at each event, the state is a small
+// versioned record, texts come from the effect's parameter set.
+//
+// The state record, little-endian:
+//   "TRSM"  version (u32, 1)  parameter count (u32, 26)  program (u32)
+//   26 host values (f32)  name length (u8, at most 31)  name bytes
+#pragma once
+
+#include <mutex>
+
+#include "core_effect.h"
+#include "zel.h"
+
+class TressmorCore final : public coreEffect {
+public:
+    explicit TressmorCore(coreHost* host);
+    ~TressmorCore() override;
+
+    void setSampleRate(double rate) override;
+    void setMaxBlockSize(uint32_t frames) override;
+    void reset() override;
+    void process(coreProcessBlock& block) override;
+    uint32_t latencySamples() const override { return 0; }
+    double tailSeconds() const override;
+
+    int parameterCount() const override { return kZelParameterCount; }
+    bool parameterInfo(int index, coreParameterInfo& info) const override;
+    float parameterValue(int index) const override;
+    void setParameterValue(int index, float value) override;
+    bool valueText(int index, float value, char* text, size_t size) const override;
+    bool valueFromText(int index, const char* text, float& value) const override;
+    float naturalFromValue(int index, float value) const override;
+    float valueFromNatural(int index, float natural) const override;
+
+    int programCount() const override { return kNumPrograms; }
+    bool programName(int program, char* text, size_t size) const override;
+    int currentProgram() const override;
+    void selectProgram(int program) override;
+    float programValue(int program, int index) const override;
+
+    size_t saveState(uint8_t* data, size_t capacity) const override;
+    bool loadState(const uint8_t* data, size_t size) override;
+
+    void meterValues(float& hi, float& mid, float& lo) const override;
+    void learnClick(int index) override;
+    int armedParameter() const override;
+
+    coreEditController& editController() override { return *effect; }
+    coreEditorView* editor() override { return editorView; }
+
+    Tressmor& getEffect() { return *effect; }
+
+    static constexpr uint32_t kStateVersion = 1;
+    static constexpr size_t kStateHeaderSize = 16;
+    static constexpr size_t kStateFixedSize = kStateHeaderSize + 4 * kZelParameterCount + 1;
+
+private:
+    void applyChange(const coreParameterChange& change);
+    void processRun(const coreProcessBlock& block, uint32_t from, uint32_t to);
+
+    coreHost* host = nullptr;
+    Tressmor* effect = nullptr;
+    coreEditorView* editorView = nullptr;
+    // Texts for any value are made with a parameter set of their own, so the
+    // effect's values never move for them; main thread, but guarded, since a
+    // host may ask for texts from more than one thread.
+    mutable std::mutex textLock;
+    mutable zelParameterManager textParameters;
+};
+
+// The editor's window for the core: made by the one build that has an editor
+// (zelEditorFactory.cpp), null elsewhere.
+coreEditorView* createTressmorEditorView(Tressmor* effect);
