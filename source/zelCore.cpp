@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "zelIdentity.h"
 #include "zelParameterText.h"
@@ -60,7 +61,16 @@ float limited(float value)
     return value >= 0.0f ? value : 0.0f;
 }
 
+constexpr const char* kOversamplingTexts[TressmorCore::kOversamplingChoices] = {"1x", "2x", "4x", "8x"};
+
+int oversamplingChoice(float value)
+{
+    return static_cast<int>(std::floor(limited(value) * (TressmorCore::kOversamplingChoices - 1) + 0.5f));
+}
+
 }  // namespace
+
+int TressmorCore::oversamplingFactor(float value) { return 1 << oversamplingChoice(value); }
 
 const coreIdentity& coreEffectIdentity() { return kTressmorIdentity; }
 
@@ -104,8 +114,7 @@ double TressmorCore::tailSeconds() const
 
 void TressmorCore::applyChange(const coreParameterChange& change)
 {
-    if (isZelParameterIndex(change.index))
-        effect->setParameter(change.index, limited(change.value));
+    setParameterValue(change.index, change.value);
 }
 
 void TressmorCore::processRun(const coreProcessBlock& block, uint32_t from, uint32_t to)
@@ -157,6 +166,19 @@ void TressmorCore::process(coreProcessBlock& block)
 
 bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
 {
+    if (index == kOversamplingParameter) {
+        info = coreParameterInfo{};
+        info.index = index;
+        info.name = "Oversampling";
+        info.shortName = "Oversmpl";
+        info.symbol = "oversampling";
+        info.kind = coreParameterKind::Choice;
+        info.stepCount = kOversamplingChoices - 1;
+        info.minimum = 0.0f;
+        info.maximum = static_cast<float>(kOversamplingChoices - 1);
+        info.defaultValue = 0.0f;
+        return true;
+    }
     const zelParameterFacts* facts = parameterFacts(index);
     if (facts == nullptr)
         return false;
@@ -177,17 +199,26 @@ bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
 
 float TressmorCore::parameterValue(int index) const
 {
+    if (index == kOversamplingParameter)
+        return oversamplingValue.load(std::memory_order_relaxed);
     return isZelParameterIndex(index) ? effect->getParameterManager()->getVSTvalue(index) : 0.0f;
 }
 
 void TressmorCore::setParameterValue(int index, float value)
 {
-    if (isZelParameterIndex(index))
+    if (index == kOversamplingParameter)
+        oversamplingValue.store(static_cast<float>(oversamplingChoice(value)) / (kOversamplingChoices - 1),
+                                std::memory_order_relaxed);
+    else if (isZelParameterIndex(index))
         effect->setParameter(index, limited(value));
 }
 
 bool TressmorCore::valueText(int index, float value, char* text, size_t size) const
 {
+    if (index == kOversamplingParameter && text != nullptr && size > 0) {
+        zelCopyText(text, size, kOversamplingTexts[oversamplingChoice(value)]);
+        return true;
+    }
     if (!isZelParameterIndex(index) || text == nullptr || size == 0)
         return false;
     char display[64] = {};
@@ -209,6 +240,19 @@ bool TressmorCore::valueText(int index, float value, char* text, size_t size) co
 
 bool TressmorCore::valueFromText(int index, const char* text, float& value) const
 {
+    if (index == kOversamplingParameter && text != nullptr) {
+        std::string typed = text;
+        typed.erase(0, typed.find_first_not_of(' '));
+        typed.erase(typed.find_last_not_of(' ') + 1);
+        for (int choice = 0; choice < kOversamplingChoices; ++choice) {
+            const std::string factor = std::to_string(1 << choice);
+            if (typed == kOversamplingTexts[choice] || typed == factor || typed == factor + "X") {
+                value = static_cast<float>(choice) / (kOversamplingChoices - 1);
+                return true;
+            }
+        }
+        return false;
+    }
     if (!isZelParameterIndex(index))
         return false;
     std::lock_guard<std::mutex> hold(textLock);
@@ -217,6 +261,8 @@ bool TressmorCore::valueFromText(int index, const char* text, float& value) cons
 
 float TressmorCore::naturalFromValue(int index, float value) const
 {
+    if (index == kOversamplingParameter)
+        return static_cast<float>(oversamplingChoice(value));
     if (!isZelParameterIndex(index))
         return 0.0f;
     return effect->getParameterManager()->naturalValueFromVSTvalue(index, limited(value));
@@ -224,6 +270,8 @@ float TressmorCore::naturalFromValue(int index, float value) const
 
 float TressmorCore::valueFromNatural(int index, float natural) const
 {
+    if (index == kOversamplingParameter)
+        return limited(natural / (kOversamplingChoices - 1));
     if (!isZelParameterIndex(index))
         return 0.0f;
     return effect->getParameterManager()->VSTvalueFromNaturalValue(index, natural);

@@ -9,6 +9,7 @@
 //   26 host values (f32)  name length (u8, at most 31)  name bytes
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "core_effect.h"
@@ -26,7 +27,9 @@ public:
     uint32_t latencySamples() const override { return 0; }
     double tailSeconds() const override;
 
-    int parameterCount() const override { return kZelParameterCount; }
+    // The 26 parameters of every edition, then the ones the VST 2.4 edition
+    // cannot add without breaking its hosts' stored sessions and files.
+    int parameterCount() const override { return kCoreParameterCount; }
     bool parameterInfo(int index, coreParameterInfo& info) const override;
     float parameterValue(int index) const override;
     void setParameterValue(int index, float value) override;
@@ -53,6 +56,13 @@ public:
 
     Tressmor& getEffect() { return *effect; }
 
+    // Oversampling of the band engines: 1x, 2x, 4x or 8x.
+    static constexpr int kOversamplingParameter = kZelParameterCount;
+    static constexpr int kOversamplingChoices = 4;
+    static constexpr int kCoreParameterCount = kZelParameterCount + 1;
+    // The oversampling factor of a host value: 1, 2, 4 or 8.
+    static int oversamplingFactor(float value);
+
     static constexpr uint32_t kStateVersion = 1;
     static constexpr size_t kStateHeaderSize = 16;
     static constexpr size_t kStateFixedSize = kStateHeaderSize + 4 * kZelParameterCount + 1;
@@ -62,6 +72,7 @@ private:
     void processRun(const coreProcessBlock& block, uint32_t from, uint32_t to);
 
     coreHost* host = nullptr;
+    std::atomic<float> oversamplingValue{0.0f};
     Tressmor* effect = nullptr;
     coreEditorView* editorView = nullptr;
     // Texts for any value are made with a parameter set of their own, so the
