@@ -148,8 +148,7 @@ void zelAM::setKnob(int knob, float value)
 void zelAM::setAudioSamplingRate(float rate)
 {
     zelDistortEngine::setAudioSamplingRate(rate);
-    const float frequency = gen_wavetable_get_attr(&oscillator, kGenWavetableFrequency);
-    gen_wavetable_set_attr(&oscillator, kGenWavetableFrequency, frequency);
+    gen_wavetable_set_sampling_rate(&oscillator, rate);
 }
 
 // -------------------------------------------------- band engine slots, knobs

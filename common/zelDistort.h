@@ -21,9 +21,9 @@
 //                              seam): that step is part of its sound.
 //
 // zelAM (RingMod) is the only engine whose setting depends on the sampling
-// rate: it recomputes its oscillator increment on setAudioSamplingRate from the
-// process-wide rate, which the effect sets first (mvr_set_attr), so the knob's
-// frequency in Hz holds across a rate change.
+// rate: setAudioSamplingRate hands the engine's own rate to its oscillator,
+// which recomputes its increment, so the knob's frequency in Hz holds across a
+// rate change.
 #pragma once
 
 #include "kxsp.h"
