@@ -9,9 +9,10 @@
 // in seconds of audio per second of the thread's CPU time, and ratio, this
 // build's real-time factor over the other's (above 1: this build is faster).
 // Run with repetitions and read the medians, e.g.
-//   TRESSMOR_BASELINE_PLUGIN=/path/to/old/Tressmor.so build-test/bench/tressmor_bench \
-//     --benchmark_filter=SideBySide --benchmark_repetitions=9 \
+//   TRESSMOR_BASELINE_PLUGIN=/path/to/old/Tressmor.so build-test/bench/tressmor_bench
+//     --benchmark_filter=SideBySide --benchmark_repetitions=9
 //     --benchmark_report_aggregates_only=true
+// (one command line).
 // Pointing TRESSMOR_BASELINE_PLUGIN at a copy of this build's own Tressmor.so
 // shows the machine's noise: the ratio's spread around 1.
 #include <benchmark/benchmark.h>
@@ -149,7 +150,11 @@ void sideBySide(benchmark::State& state, Setting setting, int64_t argument)
 void SideBySideProgram(benchmark::State& state) { sideBySide(state, factoryProgram, state.range(0)); }
 BENCHMARK(SideBySideProgram)->DenseRange(0, kFactoryPrograms - 1)->Iterations(4);
 
-void SideBySideHeaviest(benchmark::State& state) { sideBySide(state, heaviest, 0); }
+void SideBySideHeaviest(benchmark::State& state)
+{
+    sideBySide(state, heaviest, 0);
+    state.SetLabel("heaviest");
+}
 BENCHMARK(SideBySideHeaviest)->Iterations(4);
 
 }  // namespace
