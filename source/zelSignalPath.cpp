@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-bool TressmorDcFilter::isStateFinite() const { return std::isfinite(x1) && std::isfinite(y1); }
+bool TressmorDcFilter::isStateFinite() const { return kxsp_all_finite(x1, y1); }
 
 // The nine smoothers, in declaration order.
 const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {

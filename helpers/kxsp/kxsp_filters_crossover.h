@@ -102,7 +102,11 @@ public:
 
     // clear() keeps the state on purpose; these are for recovering from a
     // non-finite input, which would otherwise stay in the feedback for good.
-    bool isStateFinite() const;
+    // The sections' answers are combined without a branch between them.
+    bool isStateFinite() const
+    {
+        return lowA.isStateFinite() & lowB.isStateFinite() & highA.isStateFinite() & highB.isStateFinite();
+    }
     void resetState();
 
     const kxsp_filter_rbj_low_pass& getLowSectionA() const { return lowA; }
