@@ -431,9 +431,11 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
             const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{engineOutput(0, i), engineOutput(1, i)});
             float left, right;
             dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), left, right);
-            const kxsp_lanes2d level = dc.step(kxsp_lanes2d{left * outputGain, right * outputGain});
-            outputs[0][offset + i] = clipUnit(static_cast<float>(level[0]));
-            outputs[1][offset + i] = clipUnit(static_cast<float>(level[1]));
+            const TressmorFrame level = TressmorFrame{left, right} * outputGain;
+            const kxsp_lanes2d centred = dc.step(__builtin_convertvector(level, kxsp_lanes2d));
+            const TressmorFrame out = clipUnit(__builtin_convertvector(centred, TressmorFrame));
+            outputs[0][offset + i] = out[0];
+            outputs[1][offset + i] = out[1];
         }
     } else {
         kxsp_moog_mono_run filters(filter[0]);
