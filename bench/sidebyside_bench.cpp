@@ -63,7 +63,10 @@ double threadSeconds()
 // How a case sets up a freshly loaded plug-in.
 using Setting = void (*)(VstPlugin&, int64_t argument);
 
-void factoryProgram(VstPlugin& p, int64_t program) { p.setProgram(static_cast<VstInt32>(program)); }
+void factoryProgram(VstPlugin& p, int64_t program)
+{
+    p.setProgram(static_cast<VstInt32>(program));
+}
 
 // Warp on every band with its knob at 0.8, "Series", resonance 0.8, compressor 1.
 void heaviest(VstPlugin& p, int64_t)
@@ -79,8 +82,7 @@ void heaviest(VstPlugin& p, int64_t)
 
 class Contender {
 public:
-    Contender(const std::string& path, Setting setting, int64_t argument)
-        : output(2, std::vector<float>(kBlock))
+    Contender(const std::string& path, Setting setting, int64_t argument) : output(2, std::vector<float>(kBlock))
     {
         HostBehaviour behaviour;
         behaviour.keepCallLog = false;
@@ -147,7 +149,10 @@ void sideBySide(benchmark::State& state, Setting setting, int64_t argument)
     state.counters["ratio"] = baseSeconds / currentSeconds;
 }
 
-void SideBySideProgram(benchmark::State& state) { sideBySide(state, factoryProgram, state.range(0)); }
+void SideBySideProgram(benchmark::State& state)
+{
+    sideBySide(state, factoryProgram, state.range(0));
+}
 BENCHMARK(SideBySideProgram)->DenseRange(0, kFactoryPrograms - 1)->Iterations(4);
 
 void SideBySideHeaviest(benchmark::State& state)

@@ -185,8 +185,8 @@ zelDistortEngine* makeEngine()
 
 // What makes the engine of each type, in engine-type order.
 zelDistortEngine* (*const kMakeEngine[kZelEngineCount])() = {
-    makeEngine<zelBypass>,   makeEngine<zelFuzz>,     makeEngine<zelSaturate>, makeEngine<zelDistort>,
-    makeEngine<zelClip>,     makeEngine<zelSineWarp>, makeEngine<zelDegrade>,  makeEngine<zelAM>,
+    makeEngine<zelBypass>, makeEngine<zelFuzz>,     makeEngine<zelSaturate>, makeEngine<zelDistort>,
+    makeEngine<zelClip>,   makeEngine<zelSineWarp>, makeEngine<zelDegrade>,  makeEngine<zelAM>,
 };
 
 int limitEngineType(int type)

@@ -62,8 +62,7 @@ private:
 class DcStereoRun {
 public:
     DcStereoRun(TressmorDcFilter (&channels)[2], double r)
-        : filters(channels), coefficient{r, r}, x1{channels[0].x1, channels[1].x1},
-          y1{channels[0].y1, channels[1].y1}
+        : filters(channels), coefficient{r, r}, x1{channels[0].x1, channels[1].x1}, y1{channels[0].y1, channels[1].y1}
     {
     }
     ~DcStereoRun()
@@ -94,7 +93,10 @@ private:
 
 }  // namespace
 
-bool TressmorDcFilter::isStateFinite() const { return kxsp_all_finite(x1, y1); }
+bool TressmorDcFilter::isStateFinite() const
+{
+    return kxsp_all_finite(x1, y1);
+}
 
 // The nine smoothers, in declaration order.
 const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {

@@ -159,4 +159,3 @@ void kxsp_filter_kx_moog::computeCoefficients()
     oneMinusFc = 1.0 - fc;
     fc4 = (fc * fc) * (fc * fc);
 }
-

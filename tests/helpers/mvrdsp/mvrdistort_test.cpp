@@ -264,8 +264,8 @@ std::vector<float> warpTestInputs(float amount)
         for (int step = 0; step < 3; ++step)
             x.push_back(quarter = std::nextafter(quarter, -kInf));
     }
-    const float special[] = {0.0f, -0.0f, 1e-30f, -1e-40f, std::numeric_limits<float>::denorm_min(),
-                             1e4f, -2e4f, 1e30f, -3e38f, kInf, -kInf, kNaN};
+    constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
+    const float special[] = {0.0f, -0.0f, 1e-30f, -1e-40f, kTiniest, 1e4f, -2e4f, 1e30f, -3e38f, kInf, -kInf, kNaN};
     x.insert(x.end(), std::begin(special), std::end(special));
     return x;
 }
