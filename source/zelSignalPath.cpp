@@ -261,9 +261,9 @@ void Tressmor::recoverNonFiniteState(int channels)
 {
     for (int channel = 0; channel < channels; ++channel) {
         if (!loCrossover[channel].isStateFinite())
-            loCrossover[channel].resetState();
+            loCrossover[channel].clear();
         if (!hiCrossover[channel].isStateFinite())
-            hiCrossover[channel].resetState();
+            hiCrossover[channel].clear();
         if (!filter[channel].isStateFinite())
             filter[channel].clear();
         if (!dcFilter[channel].isStateFinite())

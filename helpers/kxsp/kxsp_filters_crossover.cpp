@@ -18,7 +18,7 @@ void kxsp_filter_crossover_lr_4::setFrequency(float hz)
     highB.setFrequency(hz);
 }
 
-void kxsp_filter_crossover_lr_4::resetState()
+void kxsp_filter_crossover_lr_4::clear()
 {
     lowA.clear();
     lowB.clear();

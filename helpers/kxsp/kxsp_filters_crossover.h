@@ -10,8 +10,9 @@
 // approaching 0 dB away from it.
 //
 // The frequency lives in the four sections; the crossover's own frequency,
-// resonance and rate fields play no part. clear() does nothing on purpose:
-// only a sampling-rate change clears the sections.
+// resonance and rate fields play no part. The effect never clears its
+// crossovers but after a non-finite input or a sampling-rate change; clear()
+// forgets the sections' signal and keeps their frequency.
 //
 // kxsp_crossover_lanes runs the crossovers of one or two channels at once: the
 // sections sit side by side in the four lanes of an SSE vector (kxsp_biquad_lanes),
@@ -100,14 +101,15 @@ public:
         return lowA.kxsp_filter_rbj::process(lowB.kxsp_filter_rbj::process(x));
     }
 
-    // clear() keeps the state on purpose; these are for recovering from a
-    // non-finite input, which would otherwise stay in the feedback for good.
-    // The sections' answers are combined without a branch between them.
+    // Forgets the four sections' signal; coefficients and offsets are kept.
+    void clear() override;
+    // For recovering from a non-finite input, which would otherwise stay in
+    // the feedback for good. The sections' answers are combined without a
+    // branch between them.
     bool isStateFinite() const
     {
         return lowA.isStateFinite() & lowB.isStateFinite() & highA.isStateFinite() & highB.isStateFinite();
     }
-    void resetState();
 
     const kxsp_filter_rbj_low_pass& getLowSectionA() const { return lowA; }
     const kxsp_filter_rbj_low_pass& getLowSectionB() const { return lowB; }
