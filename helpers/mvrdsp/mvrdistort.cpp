@@ -271,10 +271,8 @@ constexpr double kC1 = 4.16666666666666019037e-02, kC2 = -1.38888888888741095749
     __builtin_memcpy(sines, &rounded, sizeof rounded);
 }
 
-// The run four samples at a time, a short last group padded with zeros; one
-// build for processors with AVX2 and one for any x86-64, chosen when the
-// plug-in is loaded. Neither contracts to FMA, so both give the same bits.
-[[gnu::target_clones("avx2", "default")]] int warpSineRun(float* samples, int n, double phaseFactor)
+// The run four samples at a time, a short last group padded with zeros.
+[[gnu::always_inline]] inline int warpSineRun(float* samples, int n, double phaseFactor)
 {
     int fromLibrary = 0;
     for (int at = 0; at < n; at += kSineLanes) {
@@ -296,13 +294,42 @@ constexpr double kC1 = 4.16666666666666019037e-02, kC2 = -1.38888888888741095749
     return fromLibrary;
 }
 
+using WarpSineRun = int (*)(float* samples, int n, double phaseFactor);
+
+int warpSineRunAnyProcessor(float* samples, int n, double phaseFactor)
+{
+    return warpSineRun(samples, n, phaseFactor);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with the vectors in AVX2 registers. Neither build contracts to
+// FMA, so both give the same bits. The choice is made in code at the first
+// run, not by an ifunc: a resolver runs before the sanitizers' runtimes start.
+[[gnu::target("avx2")]] int warpSineRunAvx2(float* samples, int n, double phaseFactor)
+{
+    return warpSineRun(samples, n, phaseFactor);
+}
+
+WarpSineRun chooseWarpSineRun()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? warpSineRunAvx2 : warpSineRunAnyProcessor;
+}
+#else
+WarpSineRun chooseWarpSineRun()
+{
+    return warpSineRunAnyProcessor;
+}
+#endif
+
 }  // namespace
 
 int dist_warp_sine_dsp_run(dist_warp_sine* obj, float* samples, int n)
 {
     if (n <= 0)
         return 0;
-    const int fromLibrary = warpSineRun(samples, n, obj->phaseFactor);
+    static const WarpSineRun run = chooseWarpSineRun();
+    const int fromLibrary = run(samples, n, obj->phaseFactor);
     obj->output = samples[n - 1];
     return fromLibrary;
 }

@@ -9,7 +9,7 @@
 //  dist_warp_sine  sin(2*pi*amount*x): a wavefolder that turns loud inputs into
 //                  several periods of a sine. The phase factor is kept in double.
 //                  dist_warp_sine_dsp_run computes the sines of a run four at a
-//                  time (AVX2 where the processor has it, chosen at load time):
+//                  time (AVX2 where the processor has it, chosen at the first run):
 //                  a Cody-Waite reduction by pi/2 and the classic minimax
 //                  polynomials, within a few double ulps of the library's sin.
 //                  Each result is kept only where the float it rounds to is
