@@ -104,11 +104,10 @@ public:
     // Forgets the four sections' signal; coefficients and offsets are kept.
     void clear() override;
     // For recovering from a non-finite input, which would otherwise stay in
-    // the feedback for good. The sections' answers are combined without a
-    // branch between them.
+    // the feedback for good.
     bool isStateFinite() const
     {
-        return lowA.isStateFinite() & lowB.isStateFinite() & highA.isStateFinite() & highB.isStateFinite();
+        return lowA.isStateFinite() && lowB.isStateFinite() && highA.isStateFinite() && highB.isStateFinite();
     }
 
     const kxsp_filter_rbj_low_pass& getLowSectionA() const { return lowA; }
