@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 // ------------------------------------------------------------- waveshapers
 
@@ -177,50 +176,16 @@ int engineTypeFromValue(float naturalValue)
 
 namespace {
 
-// What the engine of each type is made by and run with, in engine-type order.
-struct EngineClass {
-    zelDistortEngine* (*make)();
-    // processRun's loop for an engine of exactly this class.
-    void (*run)(zelDistortEngine& engine, float* samples, int n);
-    const std::type_info& type;
-};
-
 template <class Engine>
 zelDistortEngine* makeEngine()
 {
     return new Engine;
 }
 
-// The class is final, so process is called directly and inlined in the loop.
-template <class Engine>
-void runEngine(zelDistortEngine& engine, float* samples, int n)
-{
-    Engine& exact = static_cast<Engine&>(engine);
-    for (int i = 0; i < n; ++i)
-        samples[i] = exact.process(samples[i]);
-}
-
-// "Thru" leaves the samples as they are.
-template <>
-void runEngine<zelBypass>(zelDistortEngine&, float*, int)
-{
-}
-
-template <>
-void runEngine<zelSineWarp>(zelDistortEngine& engine, float* samples, int n)
-{
-    static_cast<zelSineWarp&>(engine).warpRun(samples, n);
-}
-
-template <class Engine>
-constexpr EngineClass engineClass()
-{
-    return {makeEngine<Engine>, runEngine<Engine>, typeid(Engine)};
-}
-
-const EngineClass kEngineClasses[kZelEngineCount] = {
-    engineClass<zelBypass>(),   engineClass<zelFuzz>(),     engineClass<zelSaturate>(), engineClass<zelDistort>(),
-    engineClass<zelClip>(),     engineClass<zelSineWarp>(), engineClass<zelDegrade>(),  engineClass<zelAM>(),
+// What makes the engine of each type, in engine-type order.
+zelDistortEngine* (*const kMakeEngine[kZelEngineCount])() = {
+    makeEngine<zelBypass>, makeEngine<zelFuzz>,     makeEngine<zelSaturate>, makeEngine<zelDistort>,
+    makeEngine<zelClip>,   makeEngine<zelSineWarp>, makeEngine<zelDegrade>,  makeEngine<zelAM>,
 };
 
 int limitEngineType(int type)
@@ -232,20 +197,7 @@ int limitEngineType(int type)
 
 zelDistortEngine* createEngine(int type)
 {
-    return kEngineClasses[limitEngineType(type)].make();
-}
-
-void zelDistortEngine::processRun(float* samples, int n)
-{
-    // The type check keeps a subclass from elsewhere that reports one of these
-    // engine types from being run as the wrong class.
-    const int type = getEngineType();
-    if (type >= 0 && type < kZelEngineCount && typeid(*this) == kEngineClasses[type].type) {
-        kEngineClasses[type].run(*this, samples, n);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        samples[i] = process(samples[i]);
+    return kMakeEngine[limitEngineType(type)]();
 }
 
 bool findKnobParam(int paramIndex, int* band, int* knob)

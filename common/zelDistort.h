@@ -8,9 +8,10 @@
 // value, so an engine never touches the heap after it is made. The effect keeps
 // one engine of every type per band and channel and only switches pointers, so
 // an engine that is not selected keeps its state and knob settings. The audio
-// path calls processRun, once per run of samples: the engine classes are
-// final, so processRun runs each one's own process inlined in its loop rather
-// than through the vtable.
+// path calls processRun, once per run of samples: each engine of this file
+// derives from zelEngineRuns, whose processRun calls the final class's own
+// process directly, inlined in its loop, so a run costs one virtual call
+// rather than one per sample.
 //
 // Waveshapers:
 //  kxsp_distort_parabolic      soft clip 2y below |y| = 1/3, a parabola up to
@@ -31,8 +32,6 @@
 #include "mvrfilters.h"
 #include "mvrgenerators.h"
 #include "zelParameterManager.h"
-
-#include <cmath>
 
 // ------------------------------------------------------------- waveshapers
 
@@ -83,24 +82,41 @@ static_assert(kEngineRingMod + 1 == kZelEngineCount, "one engine type per engine
 class zelDistortEngine : public kxsp_block {
 public:
     float process(float x) override { return x; }
-    // process() for every sample of a run of n, in place. For the engines of
-    // this file (found by their type), the loop runs their own process
-    // inlined; any other subclass gets a virtual call per sample.
-    void processRun(float* samples, int n);
+    // process() for every sample of a run of n, in place: here one virtual
+    // call per sample, for a subclass from elsewhere; zelEngineRuns inlines it.
+    virtual void processRun(float* samples, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = process(samples[i]);
+    }
     // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
     virtual void setKnob(int knob, float value) = 0;
     virtual int getEngineType() const = 0;
 };
 
-// "Thru": the input, bit for bit.
-class zelBypass final : public zelDistortEngine {
+// The base of the engines below: Engine is the final class itself, so its
+// process is called without the vtable and inlined in the loop.
+template <class Engine>
+class zelEngineRuns : public zelDistortEngine {
 public:
+    void processRun(float* samples, int n) override
+    {
+        Engine& engine = static_cast<Engine&>(*this);
+        for (int i = 0; i < n; ++i)
+            samples[i] = engine.process(samples[i]);
+    }
+};
+
+// "Thru": the input, bit for bit.
+class zelBypass final : public zelEngineRuns<zelBypass> {
+public:
+    void processRun(float*, int) override {}
     void setKnob(int, float) override {}
     int getEngineType() const override { return kEngineThru; }
 };
 
 // "Fuzz": AMT drives the measured fuzz curve.
-class zelFuzz final : public zelDistortEngine {
+class zelFuzz final : public zelEngineRuns<zelFuzz> {
 public:
     zelFuzz();
     float process(float x) override { return dist_mxr_dsp(&fuzz, x); }
@@ -112,7 +128,7 @@ private:
 };
 
 // "Saturate": AMT is the pre-gain of the parabolic soft clip, 1.5..16.5.
-class zelSaturate final : public zelDistortEngine {
+class zelSaturate final : public zelEngineRuns<zelSaturate> {
 public:
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
@@ -123,7 +139,7 @@ private:
 };
 
 // "Distort": AMT blends in the cubic sigmoid, GAIN is its pre-gain, 1..5.
-class zelDistort final : public zelDistortEngine {
+class zelDistort final : public zelEngineRuns<zelDistort> {
 public:
     float process(float x) override { return shaper.process(x); }
     void setKnob(int knob, float value) override;
@@ -134,7 +150,7 @@ private:
 };
 
 // "Clip": GAIN 1..10 into a hard clip between -LO and +HI.
-class zelClip final : public zelDistortEngine {
+class zelClip final : public zelEngineRuns<zelClip> {
 public:
     zelClip();
     float process(float x) override { return dist_clip_dsp(&clip, x); }
@@ -146,19 +162,11 @@ private:
 };
 
 // "Warp": sin(2 pi * FREQ * x) with FREQ 0.5..4.5.
-class zelSineWarp final : public zelDistortEngine {
+class zelSineWarp final : public zelEngineRuns<zelSineWarp> {
 public:
-    // processRun's loop: dist_warp_sine_dsp's arithmetic inline, the sine
-    // being the whole cost.
-    void warpRun(float* samples, int n)
-    {
-        const double phaseFactor = warp.phaseFactor;
-        for (int i = 0; i < n; ++i)
-            samples[i] = static_cast<float>(std::sin(samples[i] * phaseFactor));
-        if (n > 0)
-            warp.output = samples[n - 1];
-    }
     zelSineWarp();
+    // The sines of a run several at a time, with the bits of process.
+    void processRun(float* samples, int n) override { dist_warp_sine_dsp_run(&warp, samples, n); }
     float process(float x) override { return dist_warp_sine_dsp(&warp, x); }
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineWarp; }
@@ -170,7 +178,7 @@ private:
 // "Degrade": sample-and-hold at RATE (1..0.01), then resolution reduction to
 // BITS (24 at exactly 0, 16 down to 0 above it) with ERR the period (0..100) of
 // the code ORed in as grit.
-class zelDegrade final : public zelDistortEngine {
+class zelDegrade final : public zelEngineRuns<zelDegrade> {
 public:
     zelDegrade();
     float process(float x) override;
@@ -184,7 +192,7 @@ private:
 
 // "RingMod": multiplies the input by 1 - AMT + AMT * a sine of FREQ 40..840 Hz
 // driven by SHAPE (gain 1..3) into a +-1 clip, from sine towards square.
-class zelAM final : public zelDistortEngine {
+class zelAM final : public zelEngineRuns<zelAM> {
 public:
     zelAM();
     float process(float x) override;

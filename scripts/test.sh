@@ -3,10 +3,13 @@
 # folder (see CMakePresets.json):
 #   default  the whole suite as built normally                      build-test
 #   asan     the whole suite under AddressSanitizer + UBSan         build-asan
-#   tsan     the concurrency tests under ThreadSanitizer            build-tsan
+#   tsan     the whole suite under ThreadSanitizer                  build-tsan
 #   fuzz     each libFuzzer target for a short run (clang only)     build-fuzz
-# The concurrency tests are those whose suite or test name contains
-# "Concurren" or "Threads". TRESSMOR_FUZZ_SECONDS sets the length of each fuzz
+# ThreadSanitizer runs every test: every effect starts its map writer thread,
+# so nearly every test runs threads; a test that cannot run under it (an
+# outside tool that cannot load a sanitized plug-in, a host breaking the
+# threading rules on purpose) skips itself under __SANITIZE_THREAD__ and says
+# why. TRESSMOR_FUZZ_SECONDS sets the length of each fuzz
 # run (60 by default; 0 skips the phase). TRESSMOR_WARNINGS_AS_ERRORS=1 (set
 # by .ci/run) builds every phase with warnings as errors. Every phase runs even
 # when an earlier one failed; the script fails if any did. The test counts come

@@ -152,17 +152,21 @@ public:
     int getNumOutputsConnected() const { return numOutputsConnected; }
     zelParameterManager* getParameterManager() { return paramManager; }
     zelEditor* getGuiEditor() { return guiEditor; }
-    // The engine as the audio thread runs it from its next sample on.
-    zelDistortEngine* getCurrentEngine(int band, int channel)
-    {
-        applyPendingParameters();
-        return curEngine[band][channel];
-    }
     // The DSP side of every parameter changed since the last call, in index
     // order; the audio thread calls it before each block and control step.
     void applyPendingParameters();
 
 private:
+    // The engine tests look at the engine slots through it (it applies the
+    // pending parameters first, as the audio thread would): only from the
+    // thread that processes, never from a host's.
+    friend class TressmorEngineProbe;
+    zelDistortEngine* currentEngine(int band, int channel)
+    {
+        applyPendingParameters();
+        return curEngine[band][channel];
+    }
+
     void initSignalPath();
     void controlStep(int channels);
     void recoverNonFiniteState(int channels);

@@ -55,9 +55,48 @@ private:
     kxsp_lanes4 midHi;
 };
 
+// The two channels' DC filters side by side in the lanes of an SSE register
+// (left in lane 0) for a run, their state in registers until destruction: a
+// serial recurrence per channel, so two lanes cost what one channel did. Each
+// lane does exactly the arithmetic of TressmorDcFilter::step.
+class DcStereoRun {
+public:
+    DcStereoRun(TressmorDcFilter (&channels)[2], double r)
+        : filters(channels), coefficient{r, r}, x1{channels[0].x1, channels[1].x1}, y1{channels[0].y1, channels[1].y1}
+    {
+    }
+    ~DcStereoRun()
+    {
+        for (int c = 0; c < 2; ++c) {
+            filters[c].x1 = x1[c];
+            filters[c].y1 = y1[c];
+        }
+    }
+    DcStereoRun(const DcStereoRun&) = delete;
+    DcStereoRun& operator=(const DcStereoRun&) = delete;
+
+    kxsp_lanes2d step(kxsp_lanes2d x)
+    {
+        constexpr double kFlush = TressmorDcFilter::kFlushBelow;
+        kxsp_lanes2d y = (x - x1) + coefficient * y1;
+        y = (y < kFlush && y > -kFlush) ? kxsp_lanes2d{} : y;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+private:
+    TressmorDcFilter (&filters)[2];
+    const kxsp_lanes2d coefficient;
+    kxsp_lanes2d x1, y1;
+};
+
 }  // namespace
 
-bool TressmorDcFilter::isStateFinite() const { return std::isfinite(x1) && std::isfinite(y1); }
+bool TressmorDcFilter::isStateFinite() const
+{
+    return kxsp_all_finite(x1, y1);
+}
 
 // The nine smoothers, in declaration order.
 const std::array<kxsp_smoother Tressmor::*, 9> Tressmor::kSmoothers = {
@@ -216,9 +255,9 @@ void Tressmor::recoverNonFiniteState(int channels)
 {
     for (int channel = 0; channel < channels; ++channel) {
         if (!loCrossover[channel].isStateFinite())
-            loCrossover[channel].resetState();
+            loCrossover[channel].clear();
         if (!hiCrossover[channel].isStateFinite())
-            hiCrossover[channel].resetState();
+            hiCrossover[channel].clear();
         if (!filter[channel].isStateFinite())
             filter[channel].clear();
         if (!dcFilter[channel].isStateFinite())
@@ -383,12 +422,16 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
     kxsp_compressor::Run dynamics(compressor);
     if constexpr (kChannels == 2) {
         kxsp_moog_stereo_run filters(filter[0], filter[1]);
+        DcStereoRun dc(dcFilter, dcCoefficient);
         for (int i = 0; i < n; ++i) {
             const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{engineOutput(0, i), engineOutput(1, i)});
             float left, right;
             dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), left, right);
-            outputs[0][offset + i] = clipUnit(dcFilter[0].step(left * outputGain, dcCoefficient));
-            outputs[1][offset + i] = clipUnit(dcFilter[1].step(right * outputGain, dcCoefficient));
+            const TressmorFrame level = TressmorFrame{left, right} * outputGain;
+            const kxsp_lanes2d centred = dc.step(__builtin_convertvector(level, kxsp_lanes2d));
+            const TressmorFrame out = clipUnit(__builtin_convertvector(centred, TressmorFrame));
+            outputs[0][offset + i] = out[0];
+            outputs[1][offset + i] = out[1];
         }
     } else {
         kxsp_moog_mono_run filters(filter[0]);

@@ -27,3 +27,13 @@ protected:
     float audioSamplingPeriod = 1.0f / 44100.0f;
     float samplesPerMillisecond = 44.1f;
 };
+
+// True when every value is finite, without a branch per value: v - v is 0
+// for a finite v and NaN for an infinity or a NaN, and a sum of zeros stays 0
+// while a NaN stays NaN. The state checks of the control step use it, so
+// that checking every filter costs a few instructions per value.
+template <class T, class... Rest>
+inline bool kxsp_all_finite(T first, Rest... rest)
+{
+    return ((first - first) + ... + (rest - rest)) == T{};
+}

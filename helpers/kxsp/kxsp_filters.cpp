@@ -53,11 +53,6 @@ void kxsp_filter_rbj::clear()
     scratch = 0.0f;
 }
 
-bool kxsp_filter_rbj::isStateFinite() const
-{
-    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
-}
-
 void kxsp_filter_rbj::setResonanceNormalized(float x)
 {
     setResonance(10.0f * x + 1.0f);
@@ -162,13 +157,4 @@ void kxsp_filter_kx_moog::computeCoefficients()
     feedback = resonance * (1.0 - 0.15 * fc * fc);
     oneMinusFc = 1.0 - fc;
     fc4 = (fc * fc) * (fc * fc);
-}
-
-bool kxsp_filter_kx_moog::isStateFinite() const
-{
-    const double state[] = {in1, in2, in3, in4, out1, out2, out3, out4};
-    for (double value : state)
-        if (!std::isfinite(value))
-            return false;
-    return true;
 }

@@ -128,7 +128,7 @@ public:
     float getAlpha() const { return alpha; }
     float getDenormalOffset() const { return denormalOffset; }
     // False once a non-finite sample has reached the signal state.
-    bool isStateFinite() const;
+    bool isStateFinite() const { return kxsp_all_finite(x1, x2, y1, y2); }
 
     // The signal state, for callers that advance several sections side by
     // side with the state in registers (kxsp_crossover_lanes) and hand it
@@ -217,7 +217,7 @@ public:
     void recalculate() override;
 
     // False once a non-finite sample has reached the stages.
-    bool isStateFinite() const;
+    bool isStateFinite() const { return kxsp_all_finite(in1, in2, in3, in4, out1, out2, out3, out4); }
     double getNormalizedFrequency() const { return normalizedFrequency; }
     double getFc() const { return fc; }
     double getFeedback() const { return feedback; }

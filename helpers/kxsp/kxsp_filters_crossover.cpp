@@ -18,12 +18,7 @@ void kxsp_filter_crossover_lr_4::setFrequency(float hz)
     highB.setFrequency(hz);
 }
 
-bool kxsp_filter_crossover_lr_4::isStateFinite() const
-{
-    return lowA.isStateFinite() && lowB.isStateFinite() && highA.isStateFinite() && highB.isStateFinite();
-}
-
-void kxsp_filter_crossover_lr_4::resetState()
+void kxsp_filter_crossover_lr_4::clear()
 {
     lowA.clear();
     lowB.clear();

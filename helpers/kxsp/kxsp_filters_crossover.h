@@ -10,8 +10,9 @@
 // approaching 0 dB away from it.
 //
 // The frequency lives in the four sections; the crossover's own frequency,
-// resonance and rate fields play no part. clear() does nothing on purpose:
-// only a sampling-rate change clears the sections.
+// resonance and rate fields play no part. The effect never clears its
+// crossovers but after a non-finite input or a sampling-rate change; clear()
+// forgets the sections' signal and keeps their frequency.
 //
 // kxsp_crossover_lanes runs the crossovers of one or two channels at once: the
 // sections sit side by side in the four lanes of an SSE vector (kxsp_biquad_lanes),
@@ -35,16 +36,17 @@ public:
     // sections points to kLanes entries.
     explicit kxsp_biquad_lanes(const kxsp_filter_rbj* const* sections)
     {
+        // Every lane is written, an idle one with zeros: a zero-initialised
+        // member would cost a block clear on every run.
         for (int lane = 0; lane < kLanes; ++lane) {
             const kxsp_filter_rbj* f = sections[lane];
-            if (f == nullptr)
-                continue;
-            const kxsp_filter_rbj::SignalState s = f->getSignalState();
-            lanes.b0[lane] = f->getB0();
-            lanes.b1[lane] = f->getB1();
-            lanes.b2[lane] = f->getB2();
-            lanes.a1[lane] = f->getA1();
-            lanes.a2[lane] = f->getA2();
+            const bool used = f != nullptr;
+            const kxsp_filter_rbj::SignalState s = used ? f->getSignalState() : kxsp_filter_rbj::SignalState{};
+            lanes.b0[lane] = used ? f->getB0() : 0.0f;
+            lanes.b1[lane] = used ? f->getB1() : 0.0f;
+            lanes.b2[lane] = used ? f->getB2() : 0.0f;
+            lanes.a1[lane] = used ? f->getA1() : 0.0f;
+            lanes.a2[lane] = used ? f->getA2() : 0.0f;
             lanes.x1[lane] = s.x1;
             lanes.x2[lane] = s.x2;
             lanes.y1[lane] = s.y1;
@@ -72,8 +74,8 @@ public:
     }
 
 private:
-    kxsp_biquad_section<kxsp_lanes4> lanes{};
-    kxsp_lanes4 offset{};
+    kxsp_biquad_section<kxsp_lanes4> lanes;
+    kxsp_lanes4 offset;
 };
 
 class kxsp_filter_crossover : public kxsp_filter {
@@ -99,10 +101,14 @@ public:
         return lowA.kxsp_filter_rbj::process(lowB.kxsp_filter_rbj::process(x));
     }
 
-    // clear() keeps the state on purpose; these are for recovering from a
-    // non-finite input, which would otherwise stay in the feedback for good.
-    bool isStateFinite() const;
-    void resetState();
+    // Forgets the four sections' signal; coefficients and offsets are kept.
+    void clear() override;
+    // For recovering from a non-finite input, which would otherwise stay in
+    // the feedback for good.
+    bool isStateFinite() const
+    {
+        return lowA.isStateFinite() && lowB.isStateFinite() && highA.isStateFinite() && highB.isStateFinite();
+    }
 
     const kxsp_filter_rbj_low_pass& getLowSectionA() const { return lowA; }
     const kxsp_filter_rbj_low_pass& getLowSectionB() const { return lowB; }

@@ -10,7 +10,6 @@ kxsp_smoother::kxsp_smoother()
 void kxsp_smoother::setAudioSamplingRate(float rate)
 {
     kxsp_block::setAudioSamplingRate(rate);
-    clear();
     recalculate();
 }
 

@@ -18,9 +18,10 @@ class kxsp_smoother final : public kxsp_block {
 public:
     kxsp_smoother();
 
-    // Does nothing: the output and the target are kept.
-    void clear() override {}
-    // Takes the rate, then clears and recalculates.
+    // Ends the glide: the output jumps to the target.
+    void clear() override { output = input; }
+    // Takes the rate and recalculates; the output and the target are kept, so
+    // a rate change does not make a level jump.
     void setAudioSamplingRate(float rate) override;
     // Sets the target to x, then steps once.
     float process(float x) override

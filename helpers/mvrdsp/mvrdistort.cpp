@@ -208,3 +208,128 @@ float dist_warp_sine_dsp(dist_warp_sine* obj, float x)
 }
 
 float dist_warp_sine_get_output(const dist_warp_sine* obj) { return obj->output; }
+
+namespace {
+
+typedef double SineLanes __attribute__((vector_size(32)));
+typedef long long SineBits __attribute__((vector_size(32)));
+typedef float SineFloats __attribute__((vector_size(16)));
+constexpr int kSineLanes = 4;
+
+// pi/2 in four parts: the first three have 33 significant bits, so q times
+// each is exact for |q| < 2^20; the last is the rest.
+constexpr double kHalfPi1 = 0x1.921fb544p+0;
+constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+constexpr double kHalfPi3 = 0x1.3198a2ep-69;
+constexpr double kHalfPiRest = 0x1.b839a252049c1p-104;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// Added and taken away again, it rounds to an integer, which it also leaves
+// in the low bits of the sum.
+constexpr double kRoundToInteger = 0x1.8p52;
+// Beyond this the reduction's products are no longer exact.
+constexpr double kReducedRange = 65536.0;
+// The margin, relative to the sine, within which the float must be certain.
+constexpr double kMargin = 0x1p-40;
+
+// sin(d) - d and cos(d) - (1 - d^2/2) on |d| <= pi/4, as polynomials in d^2.
+constexpr double kS1 = -1.66666666666666324348e-01, kS2 = 8.33333333332248946124e-03, kS3 = -1.98412698298579493134e-04,
+                 kS4 = 2.75573137070700676789e-06, kS5 = -2.50507602534068634195e-08, kS6 = 1.58969099521155010221e-10;
+constexpr double kC1 = 4.16666666666666019037e-02, kC2 = -1.38888888888741095749e-03, kC3 = 2.48015872894767294178e-05,
+                 kC4 = -2.75573143513906633035e-07, kC5 = 2.08757232129817482790e-09, kC6 = -1.13596475577881948265e-11;
+
+// The sines of four arguments as floats, with certain[lane] 0 where the float
+// is not certain to be the library's (see the header). Vectors are passed
+// through memory: as arguments their ABI would differ between the clones
+// below.
+[[gnu::always_inline]] inline void sineLanes(const double* arguments, float* sines, SineBits* certain)
+{
+    SineLanes x;
+    __builtin_memcpy(&x, arguments, sizeof x);
+    const SineLanes shifted = x * kTwoOverPi + kRoundToInteger;
+    const SineLanes q = shifted - kRoundToInteger;
+    const SineBits quadrant = (SineBits)shifted & 3;
+    SineLanes d = x - q * kHalfPi1;
+    d = d - q * kHalfPi2;
+    d = d - q * kHalfPi3;
+    d = d - q * kHalfPiRest;
+
+    const SineLanes z = d * d;
+    // d times the series rather than d plus d times the rest: d = -0 stays -0.
+    const SineLanes sinD = d * (1.0 + z * (kS1 + z * (kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6))))));
+    const SineLanes cosD = (1.0 - 0.5 * z) + z * z * (kC1 + z * (kC2 + z * (kC3 + z * (kC4 + z * (kC5 + z * kC6)))));
+    // Quadrants 1 and 3 take the cosine, 2 and 3 the opposite sign.
+    const SineBits bits = ((quadrant & 1) != 0 ? (SineBits)cosD : (SineBits)sinD) ^ ((quadrant & 2) << 62);
+    const SineLanes y = (SineLanes)bits;
+
+    const SineBits signBit = SineBits{} + (1LL << 63);
+    const SineLanes magnitude = (SineLanes)(bits & ~signBit);
+    const SineFloats low = __builtin_convertvector(y - magnitude * kMargin, SineFloats);
+    const SineFloats high = __builtin_convertvector(y + magnitude * kMargin, SineFloats);
+    const SineBits inRange = (SineLanes)((SineBits)x & ~signBit) <= kReducedRange;
+    *certain = __builtin_convertvector(low == high, SineBits) & inRange;
+    const SineFloats rounded = __builtin_convertvector(y, SineFloats);  // high would turn -0 into +0
+    __builtin_memcpy(sines, &rounded, sizeof rounded);
+}
+
+// The run four samples at a time, a short last group padded with zeros.
+[[gnu::always_inline]] inline int warpSineRun(float* samples, int n, double phaseFactor)
+{
+    int fromLibrary = 0;
+    for (int at = 0; at < n; at += kSineLanes) {
+        const int count = n - at < kSineLanes ? n - at : kSineLanes;
+        double x[kSineLanes] = {};
+        for (int i = 0; i < count; ++i)
+            x[i] = samples[at + i] * phaseFactor;
+        float y[kSineLanes];
+        SineBits certain;
+        sineLanes(x, y, &certain);
+        for (int i = 0; i < count; ++i) {
+            if (certain[i] == 0) {
+                y[i] = static_cast<float>(std::sin(x[i]));
+                ++fromLibrary;
+            }
+            samples[at + i] = y[i];
+        }
+    }
+    return fromLibrary;
+}
+
+using WarpSineRun = int (*)(float* samples, int n, double phaseFactor);
+
+int warpSineRunAnyProcessor(float* samples, int n, double phaseFactor)
+{
+    return warpSineRun(samples, n, phaseFactor);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with the vectors in AVX2 registers. Neither build contracts to
+// FMA, so both give the same bits. The choice is made in code at the first
+// run, not by an ifunc: a resolver runs before the sanitizers' runtimes start.
+[[gnu::target("avx2")]] int warpSineRunAvx2(float* samples, int n, double phaseFactor)
+{
+    return warpSineRun(samples, n, phaseFactor);
+}
+
+WarpSineRun chooseWarpSineRun()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? warpSineRunAvx2 : warpSineRunAnyProcessor;
+}
+#else
+WarpSineRun chooseWarpSineRun()
+{
+    return warpSineRunAnyProcessor;
+}
+#endif
+
+}  // namespace
+
+int dist_warp_sine_dsp_run(dist_warp_sine* obj, float* samples, int n)
+{
+    if (n <= 0)
+        return 0;
+    static const WarpSineRun run = chooseWarpSineRun();
+    const int fromLibrary = run(samples, n, obj->phaseFactor);
+    obj->output = samples[n - 1];
+    return fromLibrary;
+}

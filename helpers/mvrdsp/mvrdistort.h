@@ -8,6 +8,17 @@
 //                  offset, so silence comes out as a tiny DC level.
 //  dist_warp_sine  sin(2*pi*amount*x): a wavefolder that turns loud inputs into
 //                  several periods of a sine. The phase factor is kept in double.
+//                  dist_warp_sine_dsp_run computes the sines of a run four at a
+//                  time (AVX2 where the processor has it, chosen at the first run):
+//                  a Cody-Waite reduction by pi/2 and the classic minimax
+//                  polynomials, within a few double ulps of the library's sin.
+//                  Each result is kept only where the float it rounds to is
+//                  certain: when the sine plus and minus a margin far wider than
+//                  both errors (2^-40 of it) rounds to one float, the library's
+//                  sine rounds to that float too. Elsewhere (about one sample in
+//                  65536) and for |x| beyond 2^16 or not finite, the sample takes
+//                  the library's sin, so the output is dist_warp_sine_dsp's to the
+//                  bit on every processor.
 //
 // Each record is embedded by value in its owner and driven by the usual
 // _init/_free/_set_attr/_get_attr/_dsp/_get_output family. Arithmetic is single
@@ -65,4 +76,7 @@ void dist_warp_sine_free(dist_warp_sine* obj);
 void dist_warp_sine_set_attr(dist_warp_sine* obj, int id, float value);
 float dist_warp_sine_get_attr(const dist_warp_sine* obj, int id);
 float dist_warp_sine_dsp(dist_warp_sine* obj, float x);
+// dist_warp_sine_dsp for each of the n samples, in place, with the same bits.
+// Answers how many samples took the library's sine (for the tests).
+int dist_warp_sine_dsp_run(dist_warp_sine* obj, float* samples, int n);
 float dist_warp_sine_get_output(const dist_warp_sine* obj);

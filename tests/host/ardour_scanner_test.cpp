@@ -30,6 +30,9 @@ std::string run(const std::string& command)
 
 TEST(ArdourScanner, ReportsNameIdPinsAndReplacing)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Ardour's scanner is not built with ThreadSanitizer and cannot load a plug-in that is";
+#endif
     if (access(kScanner, X_OK) != 0)
         GTEST_SKIP() << "Ardour's VST scanner is not installed";
     char cache[] = "/tmp/tressmor-scan-XXXXXX";

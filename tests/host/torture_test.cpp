@@ -254,9 +254,12 @@ TEST(HostTortureBeyondPromises, ExtremeRatesAreSurvivedAndAReturnTo44100Recovers
 // The host promises not to change the rate while processReplacing runs; here
 // another thread does exactly that, and the block size too. Nothing is
 // asserted but survival and bounded, finite output (data races by design:
-// kept out of the ThreadSanitizer run).
+// skipped under ThreadSanitizer, which would report them).
 TEST(HostTortureBeyondPromises, RateChangesFromAnotherThreadDuringProcessingAreSurvived)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the host's data races are the subject of this test";
+#endif
     for (VstInt32 program : {0, 21, 42, 63}) {
         auto plugin = startedWithProgram(program);
         std::atomic<bool> done{false};

@@ -130,6 +130,9 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
 // wrapper would give the effect.
 TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "lv2apply is not built with ThreadSanitizer and cannot load a plug-in that is";
+#endif
     if (!installed("lv2apply"))
         GTEST_SKIP() << "lv2apply (lilv-utils) is not installed";
     ScratchFolder folder;
@@ -196,6 +199,9 @@ TEST(Lv2Tools, TheDspBinaryNeedsNoDrawingOrWindowLibraries)
 // render of that program.
 TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "lv2apply is not built with ThreadSanitizer and cannot load a plug-in that is";
+#endif
     if (!installed("lv2apply"))
         GTEST_SKIP() << "lv2apply (lilv-utils) is not installed";
     ScratchFolder folder;

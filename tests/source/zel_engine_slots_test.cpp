@@ -14,6 +14,16 @@
 #include "zel.h"
 #include "zelHighlightFrame.h"
 
+// The engine the audio thread runs for a band and channel from its next
+// sample on.
+class TressmorEngineProbe {
+public:
+    static zelDistortEngine* current(Tressmor& effect, int band, int channel)
+    {
+        return effect.currentEngine(band, channel);
+    }
+};
+
 // Parameter and band indices as the host numbers them.
 namespace idx {
 enum : int {
@@ -38,7 +48,7 @@ protected:
     // Without a host the pins read as connected and nothing else is asked.
     std::unique_ptr<Tressmor> effect = std::make_unique<Tressmor>(nullptr);
 
-    int type(int band, int channel) const { return effect->getCurrentEngine(band, channel)->getEngineType(); }
+    int type(int band, int channel) const { return TressmorEngineProbe::current(*effect, band, channel)->getEngineType(); }
 };
 
 std::vector<float> ramp(int n, float from, float to)
@@ -64,7 +74,7 @@ TEST_F(EffectSlots, EveryBandRunsThruOnItsOwnObjectPerChannel)
     for (int band = 0; band < kZelBandCount; ++band) {
         EXPECT_EQ(type(band, 0), kEngineThru);
         EXPECT_EQ(type(band, 1), kEngineThru);
-        EXPECT_NE(effect->getCurrentEngine(band, 0), effect->getCurrentEngine(band, 1));
+        EXPECT_NE(TressmorEngineProbe::current(*effect, band, 0), TressmorEngineProbe::current(*effect, band, 1));
     }
 }
 
@@ -94,15 +104,15 @@ TEST_F(EffectSlots, SwitchingBackFindsTheSameObjects)
 {
     for (int band = 0; band < kZelBandCount; ++band) {
         effect->setParameter(kBandTypeParam[band], kEngineValue[6]);
-        zelDistortEngine* left = effect->getCurrentEngine(band, 0);
-        zelDistortEngine* right = effect->getCurrentEngine(band, 1);
+        zelDistortEngine* left = TressmorEngineProbe::current(*effect, band, 0);
+        zelDistortEngine* right = TressmorEngineProbe::current(*effect, band, 1);
         for (float other : {kEngineValue[0], kEngineValue[3], kEngineValue[7]}) {
             effect->setParameter(kBandTypeParam[band], other);
-            EXPECT_NE(effect->getCurrentEngine(band, 0), left);
+            EXPECT_NE(TressmorEngineProbe::current(*effect, band, 0), left);
         }
         effect->setParameter(kBandTypeParam[band], kEngineValue[6]);
-        EXPECT_EQ(effect->getCurrentEngine(band, 0), left);
-        EXPECT_EQ(effect->getCurrentEngine(band, 1), right);
+        EXPECT_EQ(TressmorEngineProbe::current(*effect, band, 0), left);
+        EXPECT_EQ(TressmorEngineProbe::current(*effect, band, 1), right);
     }
 }
 
@@ -132,8 +142,8 @@ TEST_F(EffectSlots, ClipSelectedAgainHoldsTheBandsKnobs)
     reference->setKnob(2, 0.6f);
     auto in = ramp(200, -0.5f, 0.5f);
     auto expected = run(reference.get(), in);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kHi, 0), in), expected);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kHi, 1), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kHi, 0), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kHi, 1), in), expected);
 }
 
 TEST_F(EffectSlots, KnobSetUnderThruReachesDistortAtTheSwitch)
@@ -148,8 +158,8 @@ TEST_F(EffectSlots, KnobSetUnderThruReachesDistortAtTheSwitch)
     reference->setKnob(2, 0.0f);
     auto in = ramp(200, -0.8f, 0.8f);
     auto expected = run(reference.get(), in);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kMid, 0), in), expected);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kMid, 1), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kMid, 0), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kMid, 1), in), expected);
 }
 
 TEST_F(EffectSlots, KnobChangeReachesBothRunningEngines)
@@ -160,8 +170,8 @@ TEST_F(EffectSlots, KnobChangeReachesBothRunningEngines)
     reference->setKnob(0, 0.85f);
     auto in = ramp(100, -1.0f, 1.0f);
     auto expected = run(reference.get(), in);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kLo, 0), in), expected);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kLo, 1), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kLo, 0), in), expected);
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kLo, 1), in), expected);
 }
 
 class StateAcrossSwitch : public ::testing::TestWithParam<int> {};
@@ -175,7 +185,7 @@ TEST_P(StateAcrossSwitch, EngineContinuesFromItsState)
     for (int k = 0; k < 3; ++k)
         effect.setParameter(idx::kParamHiKnob1 + k, knobs[k]);
     effect.setParameter(idx::kHiType, kEngineValue[engineType]);
-    zelDistortEngine* engine = effect.getCurrentEngine(idx::kHi, 0);
+    zelDistortEngine* engine = TressmorEngineProbe::current(effect, idx::kHi, 0);
 
     std::unique_ptr<zelDistortEngine> reference(createEngine(engineType));
     auto handKnobs = [&] {
@@ -188,7 +198,7 @@ TEST_P(StateAcrossSwitch, EngineContinuesFromItsState)
 
     effect.setParameter(idx::kHiType, kEngineValue[1]);
     effect.setParameter(idx::kHiType, kEngineValue[engineType]);
-    ASSERT_EQ(effect.getCurrentEngine(idx::kHi, 0), engine);
+    ASSERT_EQ(TressmorEngineProbe::current(effect, idx::kHi, 0), engine);
     handKnobs();  // the switch hands the band's knobs over again
     auto continued = run(engine, second);
     EXPECT_EQ(continued, run(reference.get(), second));
@@ -264,7 +274,7 @@ TEST_F(EffectSlots, ProgramAppliesKnobsBeforeTheEngineType)
     std::unique_ptr<zelDistortEngine> reference(createEngine(kEngineFuzz));
     reference->setKnob(0, 1.0f);
     auto in = ramp(200, -0.3f, 0.3f);
-    EXPECT_EQ(run(effect->getCurrentEngine(idx::kLo, 1), in), run(reference.get(), in));
+    EXPECT_EQ(run(TressmorEngineProbe::current(*effect, idx::kLo, 1), in), run(reference.get(), in));
 }
 
 // The factory programs store Engine Type as six-digit decimals of k/7, some

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "audio_file.h"
+#include "progress_bar.h"
 
 namespace fs = std::filesystem;
 
@@ -86,17 +87,6 @@ std::vector<Candidate> candidatesOf(const BatchRequest& request, std::vector<std
             candidates.push_back({joined(input, relative), joined(request.outDir, relative)});
     }
     return candidates;
-}
-
-std::string clockText(double seconds)
-{
-    long whole = static_cast<long>(seconds + 0.5);
-    char text[32];
-    if (whole >= 3600)
-        snprintf(text, sizeof(text), "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        snprintf(text, sizeof(text), "%ld:%02ld", whole / 60, whole % 60);
-    return text;
 }
 
 // A reason that does not name the input gets the input in front.

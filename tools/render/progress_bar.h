@@ -31,5 +31,6 @@ private:
 // The line for a terminal `columns` wide: never longer than columns - 1, so
 // that no terminal wraps it, whatever the width.
 std::string progressLine(double fraction, double elapsedSeconds, double leftSeconds, int columns);
-// "0:07", "12:34", "1:02:03".
+// "0:07", "12:34", "1:02:03": rounded to the nearest second; a negative time
+// (an estimate gone wrong) shows as "0:00".
 std::string clockText(double seconds);

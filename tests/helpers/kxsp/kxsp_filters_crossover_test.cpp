@@ -133,14 +133,22 @@ TEST(KxspCrossover, SameFrequencyChangesNothing)
     }
 }
 
-TEST(KxspCrossover, ClearKeepsTheSectionsState)
+// clear() forgets the signal, as for every block, and keeps the frequency:
+// afterwards the crossover answers as a fresh one tuned the same.
+TEST(KxspCrossover, ClearForgetsTheSignalAndKeepsTheFrequency)
 {
-    kxsp_filter_crossover_lr_4 xover;
-    float high = 0.0f;
+    kxsp_filter_crossover_lr_4 xover, fresh;
+    xover.setFrequency(700.0f);
+    fresh.setFrequency(700.0f);
+    float high = 0.0f, freshHigh = 0.0f;
     for (int i = 0; i < 20000; ++i)
         xover.process(1.0f, high);
     xover.clear();
-    EXPECT_GT(xover.process(1.0f, high), 0.99f);
+    for (int i = 0; i < 64; ++i) {
+        const float x = std::sin(0.3f * i);
+        ASSERT_EQ(xover.process(x, high), fresh.process(x, freshHigh)) << i;
+        ASSERT_EQ(high, freshHigh) << i;
+    }
 }
 
 TEST(KxspCrossover, RateChangeClearsTheSectionsAndKeepsTheFrequencyInHz)

@@ -95,6 +95,17 @@ TEST_F(EffectSmoother, RateChangeRecomputesAndKeepsTheValues)
     EXPECT_EQ(smoother.getInput(), 1.0f);
 }
 
+TEST_F(EffectSmoother, ClearEndsTheGlideAtTheTarget)
+{
+    smoother.setInput(1.0f);
+    smoother.process();
+    ASSERT_LT(smoother.getOutput(), 1.0f);
+    smoother.clear();
+    EXPECT_EQ(smoother.getOutput(), 1.0f);
+    EXPECT_EQ(smoother.getInput(), 1.0f);
+    EXPECT_EQ(smoother.process(), 1.0f);
+}
+
 TEST(KxspSmoother, RatioBelowOneIsTakenAsOne)
 {
     kxsp_smoother reference, smoother;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -236,6 +240,78 @@ TEST(DistWarpSine, UnknownAttributesAreIgnored)
     dist_warp_sine_set_attr(&warp, 621, 3.0f);
     EXPECT_EQ(dist_warp_sine_get_attr(&warp, kDistWarpSineAmount), 1.0f);
     EXPECT_EQ(dist_warp_sine_get_attr(&warp, 621), 0.0f);
+}
+
+// Inputs where a fast sine goes wrong first: uniform noise, the floats around
+// every quarter period (sine near 0 and near +-1, where the reduction cancels
+// and the rounding is closest), zeros and subnormals, arguments too large for
+// the reduction, and non-finite samples.
+std::vector<float> warpTestInputs(float amount)
+{
+    std::vector<float> x;
+    uint32_t state = 7u;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        x.push_back(static_cast<float>(state >> 8) / 4194304.0f - 2.0f);
+    }
+    for (int k = -80; k <= 80; ++k) {
+        float quarter = static_cast<float>(k) / (4.0f * amount);
+        for (int step = 0; step < 4; ++step) {
+            x.push_back(quarter);
+            quarter = std::nextafter(quarter, kInf);
+        }
+        quarter = static_cast<float>(k) / (4.0f * amount);
+        for (int step = 0; step < 3; ++step)
+            x.push_back(quarter = std::nextafter(quarter, -kInf));
+    }
+    constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
+    const float special[] = {0.0f, -0.0f, 1e-30f, -1e-40f, kTiniest, 1e4f, -2e4f, 1e30f, -3e38f, kInf, -kInf, kNaN};
+    x.insert(x.end(), std::begin(special), std::end(special));
+    return x;
+}
+
+TEST(DistWarpSineRun, GivesTheBitsOfDspForEveryInput)
+{
+    for (float amount : {0.5f, 1.0f, 2.3f, 3.7f, 4.1f, 4.5f}) {
+        SCOPED_TRACE(testing::Message() << "amount " << amount);
+        dist_warp_sine perSample, perRun;
+        dist_warp_sine_init(&perSample);
+        dist_warp_sine_init(&perRun);
+        dist_warp_sine_set_attr(&perSample, kDistWarpSineAmount, amount);
+        dist_warp_sine_set_attr(&perRun, kDistWarpSineAmount, amount);
+        const std::vector<float> in = warpTestInputs(amount);
+        std::vector<float> got(in);
+        // Runs of every length from 1 to 37, so that every lane of a short
+        // last group is met.
+        for (int done = 0, k = 0; done < static_cast<int>(got.size()); ++k) {
+            const int n = std::min(1 + k % 37, static_cast<int>(got.size()) - done);
+            dist_warp_sine_dsp_run(&perRun, got.data() + done, n);
+            EXPECT_EQ(std::bit_cast<uint32_t>(dist_warp_sine_get_output(&perRun)),
+                      std::bit_cast<uint32_t>(got[done + n - 1]));
+            done += n;
+        }
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(dist_warp_sine_dsp(&perSample, in[i])), std::bit_cast<uint32_t>(got[i]))
+                << "input " << in[i] << " (" << i << ")";
+    }
+}
+
+// The library's sine is the exception: only for samples whose float was not
+// certain (a few in a million of ordinary input) and for every argument
+// beyond the reduction's range. A fast sine much less accurate than it claims
+// would send many samples there: the output would still be right, but slow.
+TEST(DistWarpSineRun, TakesTheLibrarySineOnlyWhereItMust)
+{
+    dist_warp_sine warp;
+    dist_warp_sine_init(&warp);
+    dist_warp_sine_set_attr(&warp, kDistWarpSineAmount, 4.5f);
+    std::vector<float> noise = warpTestInputs(4.5f);
+    noise.resize(100000);
+    EXPECT_LE(dist_warp_sine_dsp_run(&warp, noise.data(), static_cast<int>(noise.size())), 10);
+
+    float outside[] = {5000.0f, -1e6f, 1e30f, kInf, -kInf, kNaN};
+    EXPECT_EQ(dist_warp_sine_dsp_run(&warp, outside, 6), 6);
+    EXPECT_EQ(dist_warp_sine_dsp_run(&warp, outside, 0), 0);
 }
 
 }  // namespace
