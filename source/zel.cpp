@@ -178,7 +178,7 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
 void Tressmor::setParameter(VstInt32 index, float value)
 {
     if (index >= 0 && index < kZelParameterCount) {
-        programs[curProgram].values[index] = value;
+        programs[curProgram].setValue(index, value);
         paramManager->setVSTvalue(index, value);
         pendingParameters.fetch_or(1u << index, std::memory_order_release);
     }
@@ -362,7 +362,7 @@ void Tressmor::setProgram(VstInt32 program)
         return;
     curProgram = program;
     for (VstInt32 index = 0; index < kZelParameterCount; ++index)
-        setParameter(index, programs[program].values[index]);
+        setParameter(index, programs[program].value(index));
 }
 
 void Tressmor::setProgramName(char* name) { programs[curProgram].setName(name); }
