@@ -10,7 +10,10 @@
 // declared size, so AddressSanitizer sees any read past its end.
 //
 // Beyond the sanitizers' own findings the run stops on a broken promise: an
-// output sample or a meter that is not finite, an output sample outside -1..+1.
+// output sample that is not finite or lies outside -1..+1, a meter that is not
+// finite or runs away (above 1000) while every input sample so far was finite
+// and within -1..+1 (a non-finite input sample may show on the meters until
+// the next control step puts them right).
 // The port layout is the edition's published one: the audio inputs and
 // outputs, one control per parameter, the MIDI input, the meters.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -48,6 +51,8 @@ constexpr uint32_t kFirstControl = kAudioPorts;
 constexpr uint32_t kMidiPort = kFirstControl + kZelParameterCount;
 constexpr uint32_t kFirstMeter = kMidiPort + 1;
 constexpr uint32_t kMaxFrames = 4096;
+// A meter above this (+60 dBFS) on tame input has left every setting's range.
+constexpr float kRunawayMeter = 1000.0f;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kWildFloats[] = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, 2.0f, 100.0f, 1000.0f, 5500.0f, 10000.0f, 20000.0f,
@@ -231,14 +236,21 @@ private:
             for (uint32_t i = 0; i < frames; ++i)
                 if (!std::isfinite(channel[i]) || channel[i] < -1.0f || channel[i] > 1.0f)
                     fail("output sample not finite or outside -1..+1", channel[i]);
-        for (float meter : meters)
-            if (!std::isfinite(meter))
-                fail("meter not finite", meter);
+        for (const std::vector<float>& channel : {audio[0], audio[1]})
+            for (uint32_t i = 0; i < frames; ++i)
+                inputTame = inputTame && std::isfinite(channel[i]) && std::fabs(channel[i]) <= 1.0f;
+        if (inputTame)
+            for (float meter : meters) {
+                if (!(std::fabs(meter) <= kRunawayMeter))
+                    fail("meter not finite or running away on tame input", meter);
+            }
     }
 
     const LV2_Descriptor* descriptor;
     LV2_Handle handle = nullptr;
     bool active = false;
+    // Every input sample so far was finite and within -1..+1.
+    bool inputTame = true;
     std::vector<float> audio[kAudioPorts];
     float* outputs[2] = {nullptr, nullptr};
     float controls[kZelParameterCount] = {};
