@@ -118,6 +118,9 @@ TEST(MidiMapWriterThreads, SixtyFourInstancesRunOneWriterThatSavesALearnInAnyOfT
     if (const char* why = display.unavailable())
         GTEST_SKIP() << why;
 
+    // A runtime that starts a helper thread with the process's first thread
+    // (ThreadSanitizer does) has it running before the count is taken.
+    std::thread([] {}).join();
     const size_t before = threadCount();
     std::vector<std::unique_ptr<VstPlugin>> plugins;
     for (int i = 0; i < 64; ++i) {
