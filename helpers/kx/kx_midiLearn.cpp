@@ -265,7 +265,7 @@ private:
             wake.wait_for(hold, kPollInterval, [&] { return generation != run; });
             if (generation != run)
                 break;
-            if (!anyRequested().exchange(false, std::memory_order_acq_rel))
+            if (!anyRequested.exchange(false, std::memory_order_acq_rel))
                 continue;
             for (kx_midiMapWriter* writer : writers)
                 if (writer->requested.exchange(false, std::memory_order_acq_rel) && writer->write)
@@ -279,12 +279,6 @@ private:
     unsigned long generation = 0;            // under lock
     std::thread thread;                      // under lock
 };
-
-std::atomic<bool>& kx_midiMapWriter::anyRequested()
-{
-    static std::atomic<bool> any{false};
-    return any;
-}
 
 kx_midiMapWriter::kx_midiMapWriter(std::function<void()> write) : write(std::move(write))
 {

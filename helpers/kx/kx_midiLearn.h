@@ -145,7 +145,7 @@ public:
     void request()
     {
         requested.store(true, std::memory_order_release);
-        anyRequested().store(true, std::memory_order_release);
+        anyRequested.store(true, std::memory_order_release);
     }
     // Leaves the thread after the write in progress for this writer, if any
     // (ending the thread when this was the last writer); a request that has not
@@ -158,7 +158,9 @@ public:
 private:
     class Thread;
     friend class Thread;
-    static std::atomic<bool>& anyRequested();
+    // Set by any request since the thread last looked (constant-initialised,
+    // so the audio thread's first request meets no initialisation guard).
+    static inline std::atomic<bool> anyRequested{false};
 
     std::function<void()> write;
     std::atomic<bool> requested{false};

@@ -113,10 +113,10 @@ public:
     void recalculate() override;
     // Above half the sampling rate sin w0 turns negative, alpha with it, and
     // the poles leave the unit circle; close below it they sit on the edge.
-    // At 0.45 of the rate alpha is still 0.24 and the poles' radius 0.71, so
-    // every rate keeps a stable section; from 44.1 kHz up the limit (19.8 kHz)
-    // lies above every frequency the effect asks for, which therefore keeps
-    // its exact coefficients there. A NaN passes through unchanged.
+    // At 0.45 of the rate (Q 0.707) alpha is still 0.24 and the poles' radius
+    // 0.79, so a section is stable at any rate. At 44.1 kHz and above the
+    // limit is 19.8 kHz or more, so crossover frequencies in the audio band
+    // keep the exact coefficients they had without it. A NaN passes through.
     static constexpr float kMaxFrequencyRatio = 0.45f;
     // The frequency the coefficients are computed from.
     float coefficientFrequency() const;
