@@ -8,11 +8,19 @@
 //
 // Beyond the sanitizers' own findings, the run stops on a broken promise: an
 // output sample that is not finite or lies outside -1..+1, a text answer with
-// no terminator inside its VST size, a parameter that reads back as NaN.
+// no terminator inside its VST size, a parameter that reads back as NaN, a
+// meter that is not finite or runs away (above 1000) while every input sample
+// so far was finite and within -1..+1. The final clip keeps the output within
+// range even when the path inside has blown up, so now and then a quiet probe
+// looks behind it: a fresh instance at a rate from 8 kHz to 384 kHz, every
+// band, the input and the output at 0 dB and the crossovers wherever the input
+// puts them, fed a -20 dBFS tone, must give no output and no meter reading
+// above -6 dBFS.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +34,15 @@
 
 #include "aeffect.h"
 #include "audioeffect.h"
+#include "zel.h"
 #include "zelIdentity.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
 namespace {
+
+// A meter above this (+60 dBFS) on tame input has left every setting's range.
+constexpr float kRunawayMeter = 1000.0f;
 
 [[noreturn]] void fail(const char* what, double detail = 0.0)
 {
@@ -256,9 +268,11 @@ public:
                 mainsChanged(in.ConsumeBool());
                 break;
             default:
-                if (in.ConsumeIntegralInRange(0, 15) == 0) {  // a host that closes and opens again
+                if (int pick = in.ConsumeIntegralInRange(0, 15); pick == 0) {  // a host that closes and opens again
                     destroy();
                     create();
+                } else if (pick == 1) {
+                    quietProbe(in);
                 } else {
                     effect->dispatcher(effect, effSetProgram, 0, wildIntOrProgram(in), nullptr, 0.0f);
                 }
@@ -276,6 +290,7 @@ private:
         effect = instance->getAeffect();
         effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
         outputsWritten = 2;
+        inputTame = true;
     }
 
     void destroy()
@@ -416,6 +431,9 @@ private:
             outputs[0] = inputs[0];
             outputs[1] = inputs[1];
         }
+        for (const std::vector<float>& channel : {channels[0], channels[1]})
+            for (VstInt32 i = 0; i < frames; ++i)
+                inputTame = inputTame && std::isfinite(channel[i]) && std::fabs(channel[i]) <= 1.0f;
         effect->processReplacing(effect, inputs, outputs, frames);
         for (int c = 0; c < outputsWritten; ++c)
             for (VstInt32 i = 0; i < frames; ++i) {
@@ -423,6 +441,66 @@ private:
                 if (!std::isfinite(s) || s < -1.0f || s > 1.0f)
                     fail("output sample not finite or outside -1..+1", s);
             }
+        if (inputTame) {
+            const float meter = loudestMeter(*static_cast<Tressmor*>(instance));
+            if (!(meter <= kRunawayMeter))
+                fail("meter not finite or running away on tame input", meter);
+        }
+    }
+
+    static float loudestMeter(Tressmor& effect)
+    {
+        float meters[3];
+        effect.getMeterValues(meters[0], meters[1], meters[2]);
+        float loudest = 0.0f;
+        for (float m : meters) {
+            if (!std::isfinite(m))
+                return m;
+            loudest = std::max(loudest, std::fabs(m));
+        }
+        return loudest;
+    }
+
+    // A fresh instance with a neutral path but for the crossovers, at a rate a
+    // host may really use, fed a -20 dBFS tone in blocks of the input's sizes.
+    void quietProbe(FuzzedDataProvider& in)
+    {
+        static const float kRates[] = {8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f,
+                                       48000.0f, 88200.0f, 96000.0f, 192000.0f, 384000.0f};
+        constexpr float kQuiet = 0.1f, kLimit = 0.5011872f;  // -20 and -6 dBFS
+        const float rate = in.ConsumeBool() ? in.PickValueInArray(kRates)
+                                            : in.ConsumeFloatingPointInRange(8000.0f, 384000.0f);
+        auto probe = std::unique_ptr<AudioEffect>(createEffectInstance(hostCallback));
+        auto& effect = *static_cast<Tressmor*>(probe.get());
+        effect.setSampleRate(rate);
+        effect.resume();
+        effect.setProgram(0);
+        zelParameterManager& params = *effect.getParameterManager();
+        for (int index : {kParamHiGain, kParamMidGain, kParamLoGain, kParamInputLevel, kParamOutputLevel})
+            effect.setParameter(index, params.VSTvalueFromNaturalValue(index, 0.0f));
+        effect.setParameter(kParamHiXoverFreq, wildFloat(in));
+        effect.setParameter(kParamLoXoverFreq, wildFloat(in));
+        effect.suspend();
+        effect.resume();
+        const double step = 6.283185307179586 * in.ConsumeFloatingPointInRange(20.0, 0.45 * rate) / rate;
+        const int block = in.ConsumeIntegralInRange(1, 1024);
+        std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+        const int frames = std::min(static_cast<int>(rate / 4.0f), 16384);
+        for (int done = 0; done < frames; done += block) {
+            for (int i = 0; i < block; ++i)
+                left[i] = right[i] = kQuiet * static_cast<float>(std::sin(step * (done + i)));
+            float* io[2] = {left.data(), right.data()};
+            effect.processReplacing(io, io, block);
+            const float meter = loudestMeter(effect);
+            if (!(meter <= kLimit))
+                fail("quiet probe: meter above -6 dBFS or not finite", meter);
+            // The first blocks may ring as the tone starts.
+            if (done < frames / 4)
+                continue;
+            for (int i = 0; i < block; ++i)
+                if (!(std::fabs(left[i]) <= kLimit && std::fabs(right[i]) <= kLimit))
+                    fail("quiet probe: a -20 dBFS tone came out above -6 dBFS", left[i]);
+        }
     }
 
     // A tone, noise or silence at a wild level, with non-finite samples sprinkled in.
@@ -448,6 +526,8 @@ private:
     AudioEffect* instance = nullptr;
     AEffect* effect = nullptr;
     int outputsWritten = 2;
+    // Every input sample so far was finite and within -1..+1.
+    bool inputTame = true;
     // Keeps one input's work bounded, so that the fuzzer explores rather than waits.
     VstInt32 framesLeft = 65536;
 };

@@ -96,25 +96,28 @@ fuzz_run() {
   local work="build-fuzz/corpus/$target"
   local log="build-fuzz/logs/$target.log"
   mkdir -p "$work" build-fuzz/artifacts build-fuzz/logs
+  local folders=("$work")
+  [ -d "$seeds" ] && folders+=("$seeds")
   if ! "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=30 -print_final_stats=1 \
-       -artifact_prefix="build-fuzz/artifacts/$target-" "$work" "$seeds" >"$log" 2>&1; then
+       -artifact_prefix="build-fuzz/artifacts/$target-" "${folders[@]}" >"$log" 2>&1; then
     echo "$target: FAILED, see $log and build-fuzz/artifacts/"
     grep -E -A 12 'ERROR|runtime error|broken promise' "$log" | head -n 40 || true
     return 1
   fi
-  local runs corpus
+  local runs corpus cov
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" || true)"
   corpus="$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -n 1 | sed 's/corp: //' || true)"
-  echo "$target: ${runs:-?} runs in ${fuzz_seconds} s, corpus ${corpus:-?} (inputs/size)"
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | sed 's/cov: //' || true)"
+  echo "$target: ${runs:-?} runs in ${fuzz_seconds} s, coverage ${cov:-?} edges, corpus ${corpus:-?} (inputs/size)"
 }
 
-# The targets run as many at once as there are cores.
+# Every target (one per fuzz/fuzz_*.cpp), as many at once as there are cores.
 fuzz_all() {
   configure fuzz || return 1
   cmake --build --preset fuzz -j"$jobs" || return 1
-  local status=0 batch=() seeds pid
-  for seeds in fuzz/corpus/*/; do
-    fuzz_run "$(basename "$seeds")" &
+  local status=0 batch=() source pid
+  for source in fuzz/fuzz_*.cpp; do
+    fuzz_run "$(basename "$source" .cpp)" &
     batch+=($!)
     if [ "${#batch[@]}" -ge "$jobs" ]; then
       for pid in "${batch[@]}"; do wait "$pid" || status=1; done

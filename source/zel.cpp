@@ -179,7 +179,8 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
 void Tressmor::setParameter(VstInt32 index, float value)
 {
     if (index >= 0 && index < kZelParameterCount) {
-        programs[curProgram].values[index] = value;
+        // setProgram may move curProgram on the user-interface thread meanwhile.
+        programs[std::atomic_ref<VstInt32>(curProgram).load(std::memory_order_relaxed)].setValue(index, value);
         paramManager->setVSTvalue(index, value);
         pendingParameters.fetch_or(1u << index, std::memory_order_release);
     }
@@ -420,9 +421,9 @@ void Tressmor::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
-    curProgram = program;
+    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
     for (VstInt32 index = 0; index < kZelParameterCount; ++index)
-        setParameter(index, programs[program].values[index]);
+        setParameter(index, programs[program].value(index));
 }
 
 void Tressmor::setProgramName(char* name) { programs[curProgram].setName(name); }

@@ -9,6 +9,7 @@
 // rounds back to engine k.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "zelParameterManager.h"
@@ -22,6 +23,19 @@ constexpr std::size_t kProgramNameSize = 32;
 struct TressmorProgram {
     char name[kProgramNameSize] = "init";
     float values[kZelParameterCount] = {};
+
+    // A live program's values are written by setParameter on the user-interface
+    // thread and on the audio thread (MIDI) alike: relaxed atomic accesses, as
+    // the parameter set's own values are, with no lock. The factory table stays
+    // a plain aggregate; only records that threads share go through these.
+    float value(int index) const
+    {
+        return std::atomic_ref<float>(const_cast<float&>(values[index])).load(std::memory_order_relaxed);
+    }
+    void setValue(int index, float value)
+    {
+        std::atomic_ref<float>(values[index]).store(value, std::memory_order_relaxed);
+    }
 
     // Copies text into name; a longer text is cut so that the terminator
     // always fits. A null text leaves the name empty.

@@ -1,6 +1,8 @@
 #include "kx_midiLearn.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,35 +186,107 @@ bool kx_midiLearn::hasPending() const
 
 // ---------------------------------------------------------------- map writer
 
+// The process's one writer thread and the writers it serves. Writes run under
+// the lock, so a writer that leaves (stop) waits for a write of its own in
+// progress and never has write() called after it. Each run of the thread has
+// its own generation: the last writer's stop ends the run without waiting
+// under the lock, and a writer arriving meanwhile starts a new run while the
+// old one, seeing its generation gone, finishes.
+class kx_midiMapWriter::Thread {
+public:
+    static Thread& shared()
+    {
+        static Thread thread;
+        return thread;
+    }
+
+    void join(kx_midiMapWriter* writer)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        writers.push_back(writer);
+        writer->registered = true;
+        if (writers.size() == 1)
+            start();
+    }
+
+    void leave(kx_midiMapWriter* writer)
+    {
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!writer->registered)
+                return;
+            writer->registered = false;
+            writers.erase(std::find(writers.begin(), writers.end(), writer));
+            if (writers.empty()) {
+                ++generation;
+                ending = std::move(thread);
+            }
+        }
+        wake.notify_all();
+        if (ending.joinable())
+            ending.join();
+    }
+
+    int running()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return thread.joinable() ? 1 : 0;
+    }
+
+    // A process that exits with writers still alive (an owner never destroyed)
+    // ends the thread here rather than leaving it to run on.
+    ~Thread()
+    {
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++generation;
+            ending = std::move(thread);
+        }
+        wake.notify_all();
+        if (ending.joinable())
+            ending.join();
+    }
+
+private:
+    Thread() = default;
+
+    void start()
+    {
+        const unsigned long run = ++generation;
+        thread = std::thread([this, run] { serve(run); });
+    }
+
+    void serve(unsigned long run)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (generation == run) {
+            wake.wait_for(hold, kPollInterval, [&] { return generation != run; });
+            if (generation != run)
+                break;
+            if (!anyRequested.exchange(false, std::memory_order_acq_rel))
+                continue;
+            for (kx_midiMapWriter* writer : writers)
+                if (writer->requested.exchange(false, std::memory_order_acq_rel) && writer->write)
+                    writer->write();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<kx_midiMapWriter*> writers;  // under lock
+    unsigned long generation = 0;            // under lock
+    std::thread thread;                      // under lock
+};
+
 kx_midiMapWriter::kx_midiMapWriter(std::function<void()> write) : write(std::move(write))
 {
-    thread = std::thread([this] { run(); });
+    Thread::shared().join(this);
 }
 
 kx_midiMapWriter::~kx_midiMapWriter() { stop(); }
 
-void kx_midiMapWriter::stop()
-{
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    if (thread.joinable())
-        thread.join();
-}
+void kx_midiMapWriter::stop() { Thread::shared().leave(this); }
 
-void kx_midiMapWriter::run()
-{
-    std::unique_lock<std::mutex> hold(mutex);
-    while (!stopping) {
-        wake.wait_for(hold, kPollInterval, [this] { return stopping; });
-        if (stopping)
-            break;
-        if (requested.exchange(false, std::memory_order_acq_rel) && write) {
-            hold.unlock();
-            write();
-            hold.lock();
-        }
-    }
-}
+int kx_midiMapWriter::runningThreads() { return Thread::shared().running(); }

@@ -117,35 +117,52 @@ private:
     std::atomic<unsigned> pendingTail{0};  // next free; changed by the event thread
 };
 
-// A thread that writes the map file for a real-time owner. The audio thread
-// asks with request(), a single atomic store: no system call, no lock. The
-// writer sleeps on a condition variable and looks at the request at least
-// every kPollInterval; only the owner's other threads (stop) notify it. A
-// semaphore post would wake it at once, but it is a system call on the audio
-// thread, and a saved file needs no hurry.
+// Writes the map file for a real-time owner, from one thread per process that
+// serves every writer alive: the file is one per user, shared by all instances,
+// so one thread suffices however many there are. The thread starts with the
+// first writer and ends with the last; only the owners' constructors and
+// destructors (never the audio thread) start, stop or wait for it.
+//
+// The audio thread asks with request(), two atomic stores: no system call, no
+// lock. The thread sleeps on a condition variable and looks at the requests
+// every kPollInterval; only writers coming and going notify it. A semaphore
+// post would wake it at once, but it is a system call on the audio thread, and
+// a saved file needs no hurry. One look every quarter second keeps an idle
+// process at four wake-ups a second whatever the number of instances, and a
+// completed learn reaches the file within that quarter second.
 class kx_midiMapWriter {
 public:
-    static constexpr std::chrono::milliseconds kPollInterval{50};
+    static constexpr std::chrono::milliseconds kPollInterval{250};
 
-    // Starts the thread, which calls write() for each request.
+    // Joins the process's writer thread (starting it if this is the only
+    // writer), which calls write() for each request.
     explicit kx_midiMapWriter(std::function<void()> write);
     ~kx_midiMapWriter();
     kx_midiMapWriter(const kx_midiMapWriter&) = delete;
     kx_midiMapWriter& operator=(const kx_midiMapWriter&) = delete;
 
     // Audio thread: wait-free.
-    void request() { requested.store(true, std::memory_order_release); }
-    // Ends the thread after the write in progress, if any; a request that has
-    // not been served stays for the owner to write. Idempotent.
+    void request()
+    {
+        requested.store(true, std::memory_order_release);
+        anyRequested.store(true, std::memory_order_release);
+    }
+    // Leaves the thread after the write in progress for this writer, if any
+    // (ending the thread when this was the last writer); a request that has not
+    // been served stays for the owner to write. Idempotent.
     void stop();
 
+    // How many writer threads run in the process now (0 or 1).
+    static int runningThreads();
+
 private:
-    void run();
+    class Thread;
+    friend class Thread;
+    // Set by any request since the thread last looked (constant-initialised,
+    // so the audio thread's first request meets no initialisation guard).
+    static inline std::atomic<bool> anyRequested{false};
 
     std::function<void()> write;
     std::atomic<bool> requested{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;  // under mutex
-    std::thread thread;
+    bool registered = false;  // under the thread's lock
 };

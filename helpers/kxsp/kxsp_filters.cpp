@@ -40,6 +40,12 @@ constexpr float kDefaultQ = 0.707f;
 constexpr double kTwoPi = 6.283185307179586;
 }
 
+float kxsp_filter_rbj::coefficientFrequency() const
+{
+    const float highest = kMaxFrequencyRatio * audioSamplingRate;
+    return frequency > highest ? highest : frequency;
+}
+
 kxsp_filter_rbj::kxsp_filter_rbj()
 {
     frequency = kDefaultFrequency;
@@ -60,7 +66,7 @@ void kxsp_filter_rbj::setResonanceNormalized(float x)
 
 void kxsp_filter_rbj::recalculate()
 {
-    omega = static_cast<float>(frequency * kTwoPi / audioSamplingRate);
+    omega = static_cast<float>(coefficientFrequency() * kTwoPi / audioSamplingRate);
     cosOmega = cosf(omega);
     sinOmega = sinf(omega);
     alpha = sinOmega * sinhf(1.0f / (2.0f * resonance));

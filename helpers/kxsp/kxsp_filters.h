@@ -108,8 +108,18 @@ public:
     }
     // Q = 10 x + 1: x in 0..1 gives Q 1..11.
     void setResonanceNormalized(float x) override;
-    // The terms shared by all biquads: w0, cos w0, sin w0 and alpha.
+    // The terms shared by all biquads: w0, cos w0, sin w0 and alpha, for the
+    // stored frequency limited to kMaxFrequencyRatio of the sampling rate.
     void recalculate() override;
+    // Above half the sampling rate sin w0 turns negative, alpha with it, and
+    // the poles leave the unit circle; close below it they sit on the edge.
+    // At 0.45 of the rate (Q 0.707) alpha is still 0.24 and the poles' radius
+    // 0.79, so a section is stable at any rate. At 44.1 kHz and above the
+    // limit is 19.8 kHz or more, so crossover frequencies in the audio band
+    // keep the exact coefficients they had without it. A NaN passes through.
+    static constexpr float kMaxFrequencyRatio = 0.45f;
+    // The frequency the coefficients are computed from.
+    float coefficientFrequency() const;
     // The same step without the offset: exact zeros stay exact.
     virtual float processIgnoreDenormals(float x)
     {

@@ -96,6 +96,21 @@ private:
     std::map<Key, cairo_surface_t*> entries;
 };
 
+// A surface of its own over a shared picture's pixels, for one paint. Painting
+// a shared image surface as it is lets pixman take a reference on the
+// picture's own pixman image, and pixman counts references without atomics:
+// editors drawing the same picture on two threads (hosts that give each
+// window its own thread) would race on that count. Over a view of its own
+// each paint touches nothing shared but the pixels, which only ever are read.
+// A view costs two small allocations per paint; the pixels are not copied.
+cairo_surface_t* paintingViewOf(cairo_surface_t* picture)
+{
+    return cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(picture), cairo_image_surface_get_format(picture),
+        cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture),
+        cairo_image_surface_get_stride(picture));
+}
+
 uint32_t bigEndian32(const unsigned char* bytes)
 {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
@@ -278,10 +293,12 @@ void CBitmap::paint(CDrawContext* context, const CRect& dest, const CPoint& offs
         if (scale != std::floor(scale))
             filter = CAIRO_FILTER_BILINEAR;
     }
-    cairo_set_source_surface(cr, source, 0.0, 0.0);
+    cairo_surface_t* view = paintingViewOf(source);
+    cairo_set_source_surface(cr, view, 0.0, 0.0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(view);
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& dest, const CPoint& offset)

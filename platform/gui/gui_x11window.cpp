@@ -4,47 +4,82 @@
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
-// Set while our own requests run under a temporary error handler: a host that
-// passes a window that is gone must not make Xlib end the process.
-bool gX11RequestFailed = false;
+// Our own requests run under an error trap: a host that passes a window that
+// is gone must not make Xlib end the process. Xlib has one error handler for
+// the whole process, while every window has its own display connection and
+// hosts may run each editor on a thread of its own. So the handler is ours
+// while any trap is open on any thread (installed by the first, the previous
+// one put back by the last), and what a trap notes is its thread's own: Xlib
+// calls the handler on the thread whose request failed, within that thread's
+// XSync. An error on a thread with no trap open (the host's own requests)
+// goes on to the handler that was there before.
+using X11ErrorHandler = int (*)(Display*, XErrorEvent*);
 
-int noteX11Error(Display* /*display*/, XErrorEvent* /*error*/)
+struct X11TrapsOpen {
+    std::mutex lock;
+    int count = 0;  // under lock
+    std::atomic<X11ErrorHandler> previous{nullptr};
+};
+
+X11TrapsOpen& trapsOpen()
 {
-    gX11RequestFailed = true;
-    return 0;
+    static X11TrapsOpen* traps = new X11TrapsOpen();  // outlives every window
+    return *traps;
+}
+
+thread_local int tTrapDepth = 0;
+thread_local bool tRequestFailed = false;
+
+int noteX11Error(Display* display, XErrorEvent* error)
+{
+    if (tTrapDepth > 0) {
+        tRequestFailed = true;
+        return 0;
+    }
+    X11ErrorHandler previous = trapsOpen().previous.load(std::memory_order_acquire);
+    return previous != nullptr ? previous(display, error) : 0;
 }
 
 // Catches the errors of the requests made during its life: they are all
-// answered by the XSync before the previous handler comes back.
+// answered by the XSync before it closes.
 class X11ErrorTrap {
 public:
     explicit X11ErrorTrap(Display* display) : display(display)
     {
-        gX11RequestFailed = false;
-        previous = XSetErrorHandler(noteX11Error);
+        if (tTrapDepth++ == 0)
+            tRequestFailed = false;
+        X11TrapsOpen& traps = trapsOpen();
+        std::lock_guard<std::mutex> hold(traps.lock);
+        if (traps.count++ == 0)
+            traps.previous.store(XSetErrorHandler(noteX11Error), std::memory_order_release);
     }
     ~X11ErrorTrap()
     {
         XSync(display, False);
-        XSetErrorHandler(previous);
+        --tTrapDepth;
+        X11TrapsOpen& traps = trapsOpen();
+        std::lock_guard<std::mutex> hold(traps.lock);
+        if (--traps.count == 0)
+            XSetErrorHandler(traps.previous.load(std::memory_order_acquire));
     }
     X11ErrorTrap(const X11ErrorTrap&) = delete;
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
     bool failed()
     {
         XSync(display, False);
-        return gX11RequestFailed;
+        return tRequestFailed;
     }
 
 private:
     Display* display;
-    int (*previous)(Display*, XErrorEvent*) = nullptr;
 };
 
 long modifiersOf(unsigned int state)

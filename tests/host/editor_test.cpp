@@ -292,4 +292,61 @@ TEST_F(HostEditorThreadsTest, AudioAndMidiOnAnotherThreadWhileTheEditorIdles)
     EXPECT_GE(passes, 10);
 }
 
+// Hosts that give each plug-in window a thread of its own: two editors open,
+// idle and close at the same time, over and over, while a third thread keeps
+// asking for editors in a window that does not exist, so that X errors arrive
+// all the while. Each editor must see only its own connection's errors (it
+// opens every time and stays usable), and the pictures the editors share must
+// survive being drawn, decoded and let go on both threads.
+TEST(HostTwoEditorsThreads, OpenIdleAndCloseOnTwoThreadsWhileAThirdMeetsXErrors)
+{
+    TempConfigHome configHome;
+    guitest::XvfbServer server(2 * kWidth + 20, kHeight + 20);
+    if (!server.started())
+        GTEST_SKIP() << "Xvfb could not be started";
+    editortest::X11Client x11;
+    if (!x11.available())
+        GTEST_SKIP() << "no connection to the Xvfb display";
+    const Window hosts[2] = {x11.makeHostWindow(kWidth, kHeight), x11.makeHostWindow(kWidth, kHeight)};
+    std::unique_ptr<VstPlugin> plugins[3];
+    for (auto& plugin : plugins) {
+        plugin = loadTressmor();
+        ASSERT_NE(plugin, nullptr);
+        if (!hasEditor(*plugin))
+            GTEST_SKIP() << "the plug-in reports no editor";
+        plugin->start();
+    }
+    constexpr int kCycles = 6;
+    std::atomic<int> opened[2] = {};
+    std::atomic<bool> editorsDone{false};
+    auto editor = [&](int which) {
+        VstPlugin& plugin = *plugins[which];
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            if (plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(hosts[which])) == 1)
+                ++opened[which];
+            for (int i = 0; i < 10; ++i) {
+                plugin.setParameter((cycle * 10 + i) % 26, static_cast<float>(i % 8) / 7.0f);
+                plugin.dispatch(effEditIdle);
+            }
+            plugin.dispatch(effEditClose);
+        }
+    };
+    std::thread first(editor, 0), second(editor, 1);
+    std::thread failing([&] {
+        // A window id no X client has made: every open meets BadWindow.
+        void* gone = reinterpret_cast<void*>(static_cast<uintptr_t>(0x3fffff01));
+        while (!editorsDone.load())
+            EXPECT_EQ(plugins[2]->dispatch(effEditOpen, 0, 0, gone), 0);
+    });
+    first.join();
+    second.join();
+    editorsDone = true;
+    failing.join();
+    EXPECT_EQ(opened[0].load(), kCycles);
+    EXPECT_EQ(opened[1].load(), kCycles);
+    x11.syncNow();
+    EXPECT_TRUE(x11.children(hosts[0]).empty());
+    EXPECT_TRUE(x11.children(hosts[1]).empty());
+}
+
 } // namespace

@@ -1,8 +1,15 @@
 // MIDI controllers through the VST interface, with bindings from the map file.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "plugin_fixture.h"
 #include "midi_temp_config_home.h"
+#include "zelEditorLayout.h"
+// Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
+#include "editor_private_display.h"
 
 namespace {
 
@@ -84,4 +91,69 @@ TEST(MidiHost, NoConfigFolderStillWorks)
     ASSERT_NE(plugin, nullptr);
     plugin->start();
     EXPECT_EQ(plugin->sendMidi({{0xB0, 1, 64}}), 1);
+}
+
+namespace {
+
+// The threads of this process now.
+size_t threadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// Every instance of a process shares one map writer thread, started with the
+// first and ended with the last; a learn completed in any of them still
+// reaches the file, written by that thread.
+TEST(MidiMapWriterThreads, SixtyFourInstancesRunOneWriterThatSavesALearnInAnyOfThem)
+{
+    TempConfigHome config;
+    std::filesystem::create_directories(config.brackwater());
+    writeWholeFile(config.mapFile(kMapName), "21 74\n");
+    editortest::PrivateEditorDisplay display(kEditorWidth, kEditorHeight);
+    if (const char* why = display.unavailable())
+        GTEST_SKIP() << why;
+
+    // A runtime that starts a helper thread with the process's first thread
+    // (ThreadSanitizer does) has it running before the count is taken.
+    std::thread([] {}).join();
+    const size_t before = threadCount();
+    std::vector<std::unique_ptr<VstPlugin>> plugins;
+    for (int i = 0; i < 64; ++i) {
+        plugins.push_back(loadTressmor());
+        ASSERT_NE(plugins.back(), nullptr);
+        plugins.back()->start();
+    }
+    EXPECT_LE(threadCount(), before + 1);
+
+    // A Ctrl+Shift click on the Filter Frequency knob of instance 37 arms its
+    // learn; controller 75 twice completes it in the event call.
+    VstPlugin& learner = *plugins[37];
+    editortest::X11Client& x11 = display.x11();
+    Window host = display.hostWindow();
+    ASSERT_EQ(learner.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(host)), 1);
+    std::vector<Window> children = x11.children(host);
+    ASSERT_EQ(children.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        learner.dispatch(effEditIdle);
+    x11.click(children[0], 478, 84, ControlMask | ShiftMask);
+    for (int i = 0; i < 3; ++i)
+        learner.dispatch(effEditIdle);
+    EXPECT_EQ(learner.sendMidi({{0xB0, 75, 10}, {0xB0, 75, 10}}), 1);
+
+    std::string saved;
+    for (int i = 0; i < 400 && saved.find("21 75\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        saved = readWholeFile(config.mapFile(kMapName));
+    }
+    EXPECT_NE(saved.find("21 75\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("21 74\n"), std::string::npos) << "the earlier binding stays: " << saved;
+    learner.dispatch(effEditClose);
+
+    plugins.clear();
+    EXPECT_EQ(threadCount(), before) << "the writer ends with the last instance";
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosttests_audio.h"
@@ -263,4 +264,42 @@ TEST(ParameterProperties, OnlyTheBandSwitchesAndModeAreSwitchesAndNoneHasAnInteg
     }
     EXPECT_EQ(plugin->parameterLongName(5), "Hi Band Active");
     EXPECT_EQ(plugin->parameterLongName(8), "Mode");
+}
+
+// The user-interface thread (automation, the editor, program changes) and the
+// audio thread (MIDI dispatch) set parameters of one instance at the same time
+// while audio runs; both write the current program's record, the first 13
+// parameters from both threads. Afterwards the record holds the live values of
+// the parameters that only one thread set: a switch to another program and
+// back gives each of them back.
+TEST(ParameterThreads, UserInterfaceAndAudioThreadSetParametersOfOneInstance)
+{
+    auto plugin = started();
+    ASSERT_NE(plugin, nullptr);
+    std::thread audio([&] {
+        std::vector<float> left(64), right(64);
+        for (int block = 0; block < 2000; ++block) {
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = right[i] = 0.25f * static_cast<float>((block + static_cast<int>(i)) % 9 - 4);
+            plugin->setParameter(block % 13, static_cast<float>(block % 5) / 4.0f);
+            plugin->processStereo(left, right);
+        }
+    });
+    for (int change = 0; change < 20000; ++change) {
+        plugin->setParameter(change % 26, static_cast<float>(change % 7) / 6.0f);
+        (void)plugin->getParameter((change * 7) % 26);
+        if (change % 5000 == 0)
+            plugin->setProgram(0);
+    }
+    audio.join();
+    for (VstInt32 i = 13; i < 26; ++i)
+        plugin->setParameter(i, static_cast<float>(i) / 26.0f);
+
+    std::vector<float> live;
+    for (VstInt32 i = 0; i < 26; ++i)
+        live.push_back(plugin->getParameter(i));
+    plugin->setProgram(1);
+    plugin->setProgram(0);
+    for (VstInt32 i = 13; i < 26; ++i)
+        EXPECT_EQ(plugin->getParameter(i), live[static_cast<size_t>(i)]) << i;
 }

@@ -547,3 +547,68 @@ TEST(MidiMapWriterThreads, ARequestIsWrittenOnceAndNothingAfterStop)
     EXPECT_EQ(writes.load(), 2);
     writer.stop();
 }
+
+// Every writer of the process is served by one thread, which starts with the
+// first writer and ends with the last; each request reaches its own writer only.
+TEST(MidiMapWriterThreads, WritersShareOneThreadThatEndsWithTheLast)
+{
+    constexpr int kWriters = 8;
+    ASSERT_EQ(kx_midiMapWriter::runningThreads(), 0);
+    std::atomic<int> writes[kWriters] = {};
+    std::vector<std::unique_ptr<kx_midiMapWriter>> writers;
+    for (int i = 0; i < kWriters; ++i)
+        writers.push_back(std::make_unique<kx_midiMapWriter>([&writes, i] { ++writes[i]; }));
+    EXPECT_EQ(kx_midiMapWriter::runningThreads(), 1);
+
+    writers[3]->request();
+    writers[6]->request();
+    EXPECT_TRUE(eventually([&] { return writes[3].load() == 1 && writes[6].load() == 1; }));
+    for (int i = 0; i < kWriters; ++i)
+        EXPECT_EQ(writes[i].load(), i == 3 || i == 6 ? 1 : 0) << i;
+
+    // A writer stopped with a request pending is not called: its owner writes.
+    writers[5]->request();
+    writers[5]->stop();
+    writers.erase(writers.begin(), writers.begin() + kWriters - 1);
+    EXPECT_EQ(kx_midiMapWriter::runningThreads(), 1);
+    writers.back()->request();
+    EXPECT_TRUE(eventually([&] { return writes[kWriters - 1].load() == 1; }));
+    EXPECT_EQ(writes[5].load(), 0);
+    writers.clear();
+    EXPECT_EQ(kx_midiMapWriter::runningThreads(), 0);
+
+    // A writer made afterwards starts the thread again.
+    std::atomic<int> later{0};
+    kx_midiMapWriter again([&] { ++later; });
+    EXPECT_EQ(kx_midiMapWriter::runningThreads(), 1);
+    again.request();
+    EXPECT_TRUE(eventually([&] { return later.load() == 1; }));
+}
+
+// Writers made and dropped on several threads while others are served: the
+// thread's runs come and go without losing a request of a writer that stays.
+TEST(MidiMapWriterThreads, WritersComingAndGoingOnSeveralThreads)
+{
+    std::atomic<int> steadyWrites{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> churn;
+    for (int t = 0; t < 3; ++t)
+        churn.emplace_back([&] {
+            while (!done.load()) {
+                std::atomic<int> unused{0};
+                kx_midiMapWriter passing([&] { ++unused; });
+                passing.request();
+            }
+        });
+    {
+        kx_midiMapWriter steady([&] { ++steadyWrites; });
+        for (int i = 1; i <= 3; ++i) {
+            steady.request();
+            EXPECT_TRUE(eventually([&] { return steadyWrites.load() == i; })) << i;
+        }
+    }
+    done = true;
+    for (std::thread& thread : churn)
+        thread.join();
+    EXPECT_EQ(kx_midiMapWriter::runningThreads(), 0);
+}

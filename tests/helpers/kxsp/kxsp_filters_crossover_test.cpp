@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -177,4 +178,42 @@ TEST(KxspCrossover, SingleOutputProcessIsAWire)
     kxsp_block& block = xover;
     for (float x : {0.25f, -1.0f, 3.0f})
         EXPECT_EQ(block.process(x), x);
+}
+
+// A frequency at or above half the rate would put the sections' poles outside
+// the unit circle. The coefficients are computed from at most 0.45 of the
+// rate, the stored frequency stays as given, and below the limit the
+// coefficients are those of the frequency itself.
+TEST(KxspCrossover, FrequencyAboveTheLimitIsComputedAtTheLimitAndStaysStable)
+{
+    struct Case {
+        float rate, hz;
+        bool limited;
+    };
+    const Case cases[] = {
+        {8000.0f, 5500.0f, true}, {16000.0f, 10000.0f, true}, {22050.0f, 10000.0f, true},
+        {8000.0f, 3000.0f, false}, {44100.0f, 10000.0f, false}, {44100.0f, 19845.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz at " << c.rate << " Hz");
+        kxsp_filter_crossover_lr_4 xover, reference;
+        xover.setAudioSamplingRate(c.rate);
+        reference.setAudioSamplingRate(c.rate);
+        xover.setFrequency(c.hz);
+        reference.setFrequency(c.limited ? kxsp_filter_rbj::kMaxFrequencyRatio * c.rate : c.hz);
+        EXPECT_EQ(xover.getLowSectionA().getFrequency(), c.hz);
+        EXPECT_EQ(xover.getLowSectionA().getA1(), reference.getLowSectionA().getA1());
+        EXPECT_EQ(xover.getHighSectionB().getB0(), reference.getHighSectionB().getB0());
+        EXPECT_LT(xover.getLowSectionA().getA2(), 1.0f);
+        // Full-scale alternating noise for a second stays bounded.
+        float peak = 0.0f;
+        unsigned state = 1;
+        for (int n = 0; n < static_cast<int>(c.rate); ++n) {
+            state = state * 1664525u + 1013904223u;
+            float high = 0.0f;
+            const float low = xover.process(static_cast<float>(state >> 8) / 8388608.0f - 1.0f, high);
+            peak = std::max({peak, std::fabs(low), std::fabs(high)});
+        }
+        EXPECT_LT(peak, 4.0f);
+    }
 }
