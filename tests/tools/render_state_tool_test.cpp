@@ -1,4 +1,4 @@
-// Program, bank and settings files on the command line: saved, loaded back
+// Program, bank and render state files on the command line: saved, loaded back
 // to the same render, refused with a message and no output.
 #include "render_tool_fixture.h"
 

@@ -24,7 +24,7 @@
 #include "preset_state.h"
 #include "render_options.h"
 #include "renderer.h"
-#include "settings_file.h"
+#include "render_state_file.h"
 #include "typed_value.h"
 
 namespace {
@@ -184,7 +184,7 @@ bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vec
 }
 
 // The state in a fixed order: a bank, the program within it, a program file
-// into that program, a settings file, then each --set.
+// into that program, a render state file, then each --set.
 std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, int block,
                                         std::string& error)
 {
@@ -197,7 +197,7 @@ std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channe
         return nullptr;
     if (!options.presetFile.empty() && !loadProgramFile(*rack, options.presetFile, error))
         return nullptr;
-    if (!options.settingsFile.empty() && !applySettingsFile(*rack, options.settingsFile, error))
+    if (!options.stateFile.empty() && !applyRenderStateFile(*rack, options.stateFile, error))
         return nullptr;
     for (const std::string& setting : options.settings)
         if (!rack->applySetting(setting, error))
@@ -406,7 +406,7 @@ int list(const RenderOptions& options)
     if (options.listPrograms)
         rack->listPrograms();
     if (options.listParams && options.asSettings)
-        printf("%s", settingsText(*rack).c_str());
+        printf("%s", renderStateText(*rack).c_str());
     else if (options.listParams)
         rack->listParameters();
     return 0;

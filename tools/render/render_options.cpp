@@ -51,8 +51,8 @@ void describe(CLI::App& app, RenderOptions& options)
         ->type_name("FILE.fxp");
     app.add_option("--bank", options.bankFile, "load a VST bank file (all programs); --program then chooses in it")
         ->type_name("FILE.fxb");
-    app.add_option("--settings", options.settingsFile,
-                   "apply a file of PARAM=VALUE lines (the forms --set takes; # starts a comment), in order")
+    app.add_option("--settings", options.stateFile,
+                   "apply a render state file: PARAM=VALUE lines (the forms --set takes; # starts a comment), in order")
         ->type_name("FILE");
     app.add_option("--save-preset", options.savePreset,
                    "write the current program, after --program, --settings and --set, as a VST program file")
@@ -90,7 +90,7 @@ void describe(CLI::App& app, RenderOptions& options)
     app.add_flag("--list-params", options.listParams,
                  "list the parameters (name, current display and unit, host value, what they take) and exit");
     app.add_flag("--as-settings", options.asSettings,
-                 "--list-params: print the state as a --settings file (exact values as @ host values)");
+                 "--list-params: print the state as a render state file for --settings (exact values as @ host values)");
     app.add_flag("--bench", options.bench,
                  "print the real-time factor of rendering IN (or the demo loop); writes nothing");
     app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")

@@ -37,7 +37,7 @@ struct RenderOptions {
     // Whole states: applied in this order, before --settings and --set.
     std::string bankFile;     // --bank, then --program chooses in it
     std::string presetFile;   // --preset, into the current program
-    std::string settingsFile;
+    std::string stateFile;
     std::string savePreset, saveBank;
     bool asSettings = false;  // --list-params --as-settings
 

@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "render_state_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -41,12 +41,12 @@ std::string settingName(const std::vector<std::vector<std::string>>& names, size
 
 }  // namespace
 
-bool parseSettingsText(const std::string& text, const std::string& source, std::vector<SettingLine>& lines,
+bool parseRenderStateText(const std::string& text, const std::string& source, std::vector<RenderStateLine>& lines,
                        std::string& error)
 {
     std::istringstream in(text);
     std::string line;
-    std::vector<SettingLine> parsed;
+    std::vector<RenderStateLine> parsed;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -64,28 +64,28 @@ bool parseSettingsText(const std::string& text, const std::string& source, std::
     return true;
 }
 
-bool readSettingsFile(const std::string& path, std::vector<SettingLine>& lines, std::string& error)
+bool readRenderStateFile(const std::string& path, std::vector<RenderStateLine>& lines, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read settings file " + path;
+        error = "cannot read render state file " + path;
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read settings file " + path;
+        error = "cannot read render state file " + path;
         return false;
     }
-    return parseSettingsText(text.str(), path, lines, error);
+    return parseRenderStateText(text.str(), path, lines, error);
 }
 
-bool applySettingsFile(PluginRack& rack, const std::string& path, std::string& error)
+bool applyRenderStateFile(PluginRack& rack, const std::string& path, std::string& error)
 {
-    std::vector<SettingLine> lines;
-    if (!readSettingsFile(path, lines, error))
+    std::vector<RenderStateLine> lines;
+    if (!readRenderStateFile(path, lines, error))
         return false;
-    for (const SettingLine& line : lines) {
+    for (const RenderStateLine& line : lines) {
         std::string why;
         if (!rack.applySetting(line.assignment, why)) {
             error = path + ":" + std::to_string(line.number) + ": " + why;
@@ -95,7 +95,7 @@ bool applySettingsFile(PluginRack& rack, const std::string& path, std::string& e
     return true;
 }
 
-std::string settingsText(PluginRack& rack)
+std::string renderStateText(PluginRack& rack)
 {
     VstPlugin& lead = rack.leadPlugin();
     std::vector<std::vector<std::string>> names;

@@ -1,18 +1,18 @@
-// Settings files: what is read from them, what is refused and where, and a
+// Render state files: what is read from them, what is refused and where, and a
 // state written out in that form that applies back exactly.
 #include <gtest/gtest.h>
 
 #include "rack_render.h"
 #include "render_support.h"
-#include "settings_file.h"
+#include "render_state_file.h"
 
 namespace {
 
 TEST(SettingsText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
 {
-    std::vector<SettingLine> lines;
+    std::vector<RenderStateLine> lines;
     std::string error;
-    ASSERT_TRUE(parseSettingsText("# a state\n\n  Lo XOver = 550 Hz   # the low split\r\nHi Type=Clip\n"
+    ASSERT_TRUE(parseRenderStateText("# a state\n\n  Lo XOver = 550 Hz   # the low split\r\nHi Type=Clip\n"
                                   "Name#2=@0.5\n\t# indented comment\nMode=Series",
                                   "s.txt", lines, error))
         << error;
@@ -27,15 +27,15 @@ TEST(SettingsText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
 
 TEST(SettingsText, ALineWithoutAnAssignmentIsRefusedByNumber)
 {
-    std::vector<SettingLine> lines{{1, "kept"}};
+    std::vector<RenderStateLine> lines{{1, "kept"}};
     std::string error;
-    EXPECT_FALSE(parseSettingsText("Mode=Series\nLo XOver 550 Hz\n", "s.txt", lines, error));
+    EXPECT_FALSE(parseRenderStateText("Mode=Series\nLo XOver 550 Hz\n", "s.txt", lines, error));
     EXPECT_EQ(error, "s.txt:2: expected PARAM=VALUE, found \"Lo XOver 550 Hz\"");
-    EXPECT_FALSE(parseSettingsText("=0.5\n", "s.txt", lines, error));
+    EXPECT_FALSE(parseRenderStateText("=0.5\n", "s.txt", lines, error));
     EXPECT_EQ(lines.size(), 1u);
 }
 
-class SettingsFile : public ::testing::Test {
+class RenderStateFile : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_CONFIG_HOME", folder.path("config").c_str(), 1); }
     std::string write(const std::string& name, const std::string& text)
@@ -46,7 +46,7 @@ protected:
     ScratchFolder folder;
 };
 
-TEST_F(SettingsFile, StateWrittenAsSettingsAppliesBackExactly)
+TEST_F(RenderStateFile, StateWrittenAsSettingsAppliesBackExactly)
 {
     auto source = openRack();
     ASSERT_TRUE(source);
@@ -54,29 +54,29 @@ TEST_F(SettingsFile, StateWrittenAsSettingsAppliesBackExactly)
     ASSERT_TRUE(source->selectProgram("Superfuzz Bigmuff", error));
     ASSERT_TRUE(source->applySetting("Lo XOver=@0.123456789", error)) << error;  // no typed form gives this back
     ASSERT_TRUE(source->applySetting("Hi Type=Degrade", error)) << error;
-    std::string text = settingsText(*source);
+    std::string text = renderStateText(*source);
     EXPECT_NE(text.find("Hi Type=Degrade\n"), std::string::npos) << text;
     EXPECT_NE(text.find("=@0.123456791  # "), std::string::npos) << text;
 
     auto target = openRack();
     ASSERT_TRUE(target->selectProgram("Multi Init", error));
-    ASSERT_TRUE(applySettingsFile(*target, write("state.txt", text), error)) << error;
+    ASSERT_TRUE(applyRenderStateFile(*target, write("state.txt", text), error)) << error;
     for (VstInt32 i = 0; i < source->leadPlugin().effect()->numParams; ++i)
         EXPECT_EQ(target->leadPlugin().getParameter(i), source->leadPlugin().getParameter(i))
             << source->leadPlugin().parameterName(i);
-    std::string again = settingsText(*target);
+    std::string again = renderStateText(*target);
     EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));  // the heading names the program
 }
 
-TEST_F(SettingsFile, AFailingLineIsNamedAndTheLinesBeforeItStay)
+TEST_F(RenderStateFile, AFailingLineIsNamedAndTheLinesBeforeItStay)
 {
     auto rack = openRack();
     ASSERT_TRUE(rack);
     std::string error;
-    EXPECT_FALSE(applySettingsFile(*rack, write("bad.txt", "Output=@0.5\n# fine so far\nHi Type=Bogus\n"), error));
+    EXPECT_FALSE(applyRenderStateFile(*rack, write("bad.txt", "Output=@0.5\n# fine so far\nHi Type=Bogus\n"), error));
     EXPECT_EQ(error.rfind(folder.path("bad.txt") + ":3: ", 0), 0u) << error;
     EXPECT_NE(error.find("Bogus"), std::string::npos) << error;
-    EXPECT_FALSE(applySettingsFile(*rack, folder.path("none.txt"), error));
+    EXPECT_FALSE(applyRenderStateFile(*rack, folder.path("none.txt"), error));
     EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
 }
 
