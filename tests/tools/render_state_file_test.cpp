@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(SettingsText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
+TEST(RenderStateText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
 {
     std::vector<RenderStateLine> lines;
     std::string error;
@@ -25,7 +25,7 @@ TEST(SettingsText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
     EXPECT_EQ(lines[3].assignment, "Mode=Series");
 }
 
-TEST(SettingsText, ALineWithoutAnAssignmentIsRefusedByNumber)
+TEST(RenderStateText, ALineWithoutAnAssignmentIsRefusedByNumber)
 {
     std::vector<RenderStateLine> lines{{1, "kept"}};
     std::string error;
@@ -33,6 +33,25 @@ TEST(SettingsText, ALineWithoutAnAssignmentIsRefusedByNumber)
     EXPECT_EQ(error, "s.txt:2: expected PARAM=VALUE, found \"Lo XOver 550 Hz\"");
     EXPECT_FALSE(parseRenderStateText("=0.5\n", "s.txt", lines, error));
     EXPECT_EQ(lines.size(), 1u);
+}
+
+// A byte order mark some editors put in front of UTF-8 text belongs to no line:
+// a first line that is a comment, blank or a setting reads as without it.
+TEST(RenderStateText, AByteOrderMarkBeforeTheFirstLineIsIgnored)
+{
+    const char* const firstLines[] = {"# saved state\n", "\n", "\r\n", "Mode=Series\n"};
+    for (const char* first : firstLines) {
+        std::vector<RenderStateLine> lines;
+        std::string error;
+        std::string text = std::string("\xEF\xBB\xBF") + first + "Hi Type=Clip\n";
+        ASSERT_TRUE(parseRenderStateText(text, "s.txt", lines, error)) << first << ": " << error;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().assignment, "Hi Type=Clip");
+        EXPECT_EQ(lines.back().number, 2);
+        if (lines.size() == 2) {
+            EXPECT_EQ(lines.front().assignment, "Mode=Series");
+        }
+    }
 }
 
 class RenderStateFile : public ::testing::Test {

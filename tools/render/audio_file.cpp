@@ -180,6 +180,9 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     writer->integerFormat = !isFloatFormat(format.sndfileFormat);
     // Integer formats clip, rather than wrap, what a plug-in puts out beyond full scale.
     sf_command(writer->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // A float WAV's PEAK chunk records the time of writing, so two renders of
+    // the same input would differ; outputs carry nothing but the audio.
+    sf_command(writer->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return writer;
 }
 

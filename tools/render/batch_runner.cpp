@@ -1,12 +1,14 @@
 #include "batch_runner.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,64 @@ namespace {
 constexpr const char* kSoundExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
 
 using Clock = std::chrono::steady_clock;
+
+// The signals that end a batch. The parent holds them blocked except while it
+// waits for its jobs, so a stop is noticed there and never in the middle of
+// starting or collecting one.
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t stopRequested = 0;
+
+void noteStop(int signalNumber) { stopRequested = signalNumber; }
+
+class StopSignals {
+public:
+    StopSignals()
+    {
+        stopRequested = 0;
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int number : kStopSignals)
+            sigaddset(&stops, number);
+        sigprocmask(SIG_BLOCK, &stops, &outside);
+        struct sigaction noting{};
+        noting.sa_handler = noteStop;
+        sigemptyset(&noting.sa_mask);
+        for (size_t i = 0; i < kStopSignals.size(); ++i)
+            sigaction(kStopSignals[i], &noting, &previous[i]);
+    }
+    ~StopSignals() { restore(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The handlers and mask the process had: a job takes them back at once, so
+    // a signal ends it as it ends a render of one file (its temporary removed).
+    void restore()
+    {
+        for (size_t i = 0; i < kStopSignals.size(); ++i)
+            sigaction(kStopSignals[i], &previous[i], nullptr);
+        sigprocmask(SIG_SETMASK, &outside, nullptr);
+    }
+    // The mask to wait under: the stop signals let through.
+    const sigset_t* waiting() const { return &outside; }
+
+private:
+    sigset_t outside{};
+    std::array<struct sigaction, kStopSignals.size()> previous{};
+};
+
+const char* signalName(int number)
+{
+    switch (number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
 
 std::string lowered(std::string text)
 {
@@ -135,6 +195,17 @@ public:
 
     void begin() { drawProgress(); }
 
+    void stopped(int signalNumber, int unfinished)
+    {
+        // The terminal has echoed "^C" onto the progress line; the line goes first.
+        if (drawing)
+            fprintf(out.problems, "\r\033[K");
+        drawn = false;
+        fprintf(out.problems, "tressmor-render: stopped by %s; %d file%s not rendered, no partial output left\n",
+                signalName(signalNumber), unfinished, unfinished == 1 ? "" : "s");
+        fflush(out.problems);
+    }
+
     void close()
     {
         clearProgress();
@@ -208,7 +279,8 @@ void writeAll(int fd, const std::string& text)
 
 // The child renders, writes its summary or reason to the pipe and ends with
 // 0 or 1, skipping the parent's exit handlers and buffers.
-bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem, RunningJob& job, std::string& error)
+bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem, StopSignals& stops, RunningJob& job,
+              std::string& error)
 {
     int ends[2];
     if (pipe(ends) != 0) {
@@ -224,6 +296,7 @@ bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem
         return false;
     }
     if (child == 0) {
+        stops.restore();
         close(ends[0]);
         std::string summary, why;
         bool ok = makeParentFolder(item.output, why) && renderItem(item, summary, why);
@@ -238,15 +311,21 @@ bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem
     return true;
 }
 
-// Reads from the jobs' pipes until one of them ends; answers its place.
-size_t waitForOne(std::vector<RunningJob>& running)
+// Reads from the jobs' pipes until one of them ends; answers its place, or
+// running.size() when a stop signal came first.
+size_t waitForOne(std::vector<RunningJob>& running, const StopSignals& stops)
 {
     for (;;) {
+        if (stopRequested != 0)
+            return running.size();
         std::vector<pollfd> watched;
         for (const RunningJob& job : running)
             watched.push_back({job.pipe, POLLIN, 0});
-        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+        if (ppoll(watched.data(), watched.size(), nullptr, stops.waiting()) < 0) {
+            if (errno == EINTR)
+                continue;
             return 0;
+        }
         for (size_t i = 0; i < running.size(); ++i) {
             if (watched[i].revents == 0)
                 continue;
@@ -276,6 +355,20 @@ bool collectJob(RunningJob& job, std::string& text)
     if (!ok && text.empty())
         text = "the render failed without a reason";
     return ok;
+}
+
+// Passes the stop on to every job and waits for them all: no job outlives
+// the batch, and each removes its own unfinished output as it ends.
+void stopJobs(std::vector<RunningJob>& running, int signalNumber)
+{
+    for (const RunningJob& job : running)
+        kill(job.pid, signalNumber);
+    for (RunningJob& job : running) {
+        close(job.pipe);
+        int status = 0;
+        while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 }  // namespace
@@ -363,14 +456,15 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
     console.begin();
 
     const size_t slots = static_cast<size_t>(std::max(1, jobs));
+    StopSignals stops;
     std::vector<RunningJob> running;
     size_t next = 0;
     while (next < plan.items.size() || !running.empty()) {
-        while (running.size() < slots && next < plan.items.size()) {
+        while (running.size() < slots && next < plan.items.size() && stopRequested == 0) {
             const BatchItem& item = plan.items[next];
             RunningJob job;
             std::string error;
-            if (startJob(item, next, renderItem, job, error))
+            if (startJob(item, next, renderItem, stops, job, error))
                 running.push_back(job);
             else {
                 ++totals.failed;
@@ -378,9 +472,15 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
             }
             ++next;
         }
-        if (running.empty())
+        if (running.empty() && stopRequested == 0)
             continue;
-        size_t done = waitForOne(running);
+        size_t done = running.empty() ? 0 : waitForOne(running, stops);
+        if (stopRequested != 0) {
+            totals.stoppedBy = stopRequested;
+            stopJobs(running, totals.stoppedBy);
+            console.stopped(totals.stoppedBy, static_cast<int>(running.size() + plan.items.size() - next));
+            return totals;
+        }
         RunningJob& job = running[done];
         const BatchItem& item = plan.items[job.item];
         std::string text;

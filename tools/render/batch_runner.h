@@ -40,6 +40,7 @@ using BatchRender = std::function<bool(const BatchItem& item, std::string& summa
 
 struct BatchTotals {
     int rendered = 0, failed = 0, skipped = 0;
+    int stoppedBy = 0;  // the signal (SIGINT, SIGTERM, SIGHUP) that ended the batch early, else 0
     double audioSeconds = 0.0, wallSeconds = 0.0;
 };
 
@@ -54,6 +55,10 @@ std::string totalLine(const BatchTotals& totals);
 
 // Runs the plan, `jobs` files at a time (at least one), and prints as files
 // finish, then the total. Call it from a process that has no other threads.
+// SIGINT, SIGTERM or SIGHUP stops it: the running jobs get the same signal and
+// are waited for, no more start, and it answers with stoppedBy set and the
+// process's own handlers back in place, for the caller to end as that signal
+// asks.
 BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderItem, const BatchReport& report = {});
 
 // The cores this process may use.

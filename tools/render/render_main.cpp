@@ -1,5 +1,6 @@
 // tressmor-render: audio files through the Tressmor plug-in (or any VST 2.4
 // effect) from the command line, the way a host drives it.
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +31,18 @@
 
 namespace {
 
+void writeText(int fd, const char* text)
+{
+    size_t length = strlen(text);
+    while (length > 0) {
+        ssize_t n = write(fd, text, length);
+        if (n <= 0)
+            return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr float kListingRate = 44100.0f;
@@ -41,12 +55,31 @@ int fail(const std::string& message, int code = kExitFailed)
 
 void warn(const std::string& message) { fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str()); }
 
+// Set in a batch's jobs, whose parent reports the stop once for all of them.
+volatile sig_atomic_t quietOnStop = 0;
+
+// Only async-signal-safe calls: the line the terminal echoed "^C" onto is
+// cleared and the stop said, then the process ends by the signal itself.
+void sayStopped(int signalNumber)
+{
+    if (quietOnStop != 0)
+        return;
+    termios terminal{};
+    if (tcgetattr(STDERR_FILENO, &terminal) == 0)
+        writeText(STDERR_FILENO, "\r\033[K");
+    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP";
+    writeText(STDERR_FILENO, "tressmor-render: stopped by ");
+    writeText(STDERR_FILENO, name);
+    writeText(STDERR_FILENO, "; nothing written\n");
+}
+
 void removePendingOutput(int signalNumber)
 {
     const char* pending = pendingTemporaryFile();
     if (pending[0] != '\0')
         unlink(pending);
     removePrivateMidiMapNow();
+    sayStopped(signalNumber);
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -484,6 +517,7 @@ int bench(const RenderOptions& options)
 
 bool renderBatchItem(const RenderOptions& options, const BatchItem& item, std::string& summary, std::string& error)
 {
+    quietOnStop = 1;
     auto reader = AudioFileReader::open(item.input, error);
     if (!reader)
         return false;
@@ -529,6 +563,10 @@ int renderBatch(const RenderOptions& options)
     BatchTotals totals = runBatch(plan, jobs, [&options](const BatchItem& item, std::string& summary, std::string& why) {
         return renderBatchItem(options, item, summary, why);
     });
+    if (totals.stoppedBy != 0) {
+        quietOnStop = 1;  // the batch has said it
+        raise(totals.stoppedBy);
+    }  // the process's own handler: the private map goes, then the process
     return totals.failed > 0 ? kExitFailed : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "name_match.h"
 #include "parameter_display.h"
@@ -44,7 +45,12 @@ std::string settingName(const std::vector<std::vector<std::string>>& names, size
 bool parseRenderStateText(const std::string& text, const std::string& source, std::vector<RenderStateLine>& lines,
                        std::string& error)
 {
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte order mark; it is no part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view body = text;
+    if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        body.remove_prefix(kByteOrderMark.size());
+    std::istringstream in{std::string(body)};
     std::string line;
     std::vector<RenderStateLine> parsed;
     for (int number = 1; std::getline(in, line); ++number) {
