@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"MissingInput", {"missing.wav", "out.wav", "--plugin", kP}, "cannot read"},
         ErrorCase{"UnreadableInput", {"text.wav", "out.wav", "--plugin", kP}, "cannot read"},
-        ErrorCase{"UnsupportedFormat", {"in.au", "out.wav", "--plugin", kP}, "reads WAV, AIFF or FLAC"},
+        ErrorCase{"UnsupportedFormat", {"in.au", "out.wav", "--plugin", kP}, "reads WAV, AIFF, FLAC and Ogg"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav", "--plugin", kP}, "mono or stereo"},
         ErrorCase{"OutputIsInput", {"in.wav", "in.wav", "--plugin", kP}, "is the input file"},
         ErrorCase{"UnknownProgram", {"in.wav", "kept.wav", "--plugin", kP, "--program", "Mutli Init"},

@@ -20,18 +20,32 @@ struct BatchRequest {
     std::string outDir;
     bool recursive = false;
     bool overwrite = false;
+    int shard = 1, shards = 1;  // --shard K/N: only the K-th of N parts (K from 1)
 };
 
 struct BatchPlan {
     std::vector<BatchItem> items;      // to render, in the order given (folders sorted)
     std::vector<std::string> skipped;  // messages: an output already there
     std::vector<std::string> failed;   // messages: an input that cannot be taken at all
+    std::vector<std::string> notes;    // messages that count no file: what --recursive left out, an input named twice
 };
+
+// The file that marks a folder a batch writes into, so that --recursive
+// never takes an earlier batch's outputs as inputs.
+constexpr const char* kOutputFolderMark = ".tressmor-render-output";
+bool markOutputFolder(const std::string& folder, std::string& error);
+
+// "K/N" with 1 <= K <= N.
+bool parseShard(const std::string& text, int& shard, int& shards);
 
 // The extensions of sound files taken from folders (files named one by one
 // are always tried).
 bool looksLikeSoundFile(const std::string& path);
 
+// Every input becomes one candidate output; with shards, the candidates are
+// dealt out in turn in the order of their outputs' names, before existing
+// outputs are looked at, so that the N parts are disjoint and together hold
+// every file whatever each machine finds in the output folder.
 BatchPlan planBatch(const BatchRequest& request);
 
 // Renders one item, in the job's own process: true with a one-line summary,

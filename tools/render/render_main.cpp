@@ -141,8 +141,10 @@ bool checkBatchAndSaving(const RenderOptions& o, bool listing, bool demo, int fi
         error = "--out-dir DIR needs at least one IN";
     else if (batch && (o.demoRateGiven || !o.against.empty()))
         error = "--rate and --against do not go with --out-dir";
-    else if (!batch && (o.recursive || o.overwrite || o.jobs > 0))
-        error = "--recursive, --overwrite and --jobs work with --out-dir DIR";
+    else if (!batch && (o.recursive || o.overwrite || o.jobs > 0 || !o.shard.empty()))
+        error = "--recursive, --overwrite, --jobs and --shard work with --out-dir DIR";
+    else if (int k = 0, n = 0; !o.shard.empty() && !parseShard(o.shard, k, n))
+        error = "--shard \"" + o.shard + "\": expected K/N with 1 <= K <= N, e.g. --shard 2/8";
     else if (o.asSettings && !o.listParams)
         error = "--as-settings works with --list-params";
     else if (o.oversample > 1 && (listing || o.bench))
@@ -546,13 +548,15 @@ bool makeOutputFolder(const std::string& folder, std::string& error)
 int renderBatch(const RenderOptions& options)
 {
     std::string error;
-    if (!makeOutputFolder(options.outDir, error))
+    if (!makeOutputFolder(options.outDir, error) || !markOutputFolder(options.outDir, error))
         return fail(error);
     BatchRequest request;
     request.inputs = options.inputs;
     request.outDir = options.outDir;
     request.recursive = options.recursive;
     request.overwrite = options.overwrite;
+    if (!options.shard.empty())
+        parseShard(options.shard, request.shard, request.shards);
     BatchPlan plan = planBatch(request);
     for (BatchItem& item : plan.items) {
         std::string ignored;

@@ -24,7 +24,7 @@ CLI::Validator within(double low, double high, const std::string& unit)
 }
 
 constexpr const char* kDescription =
-    "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
+    "Processes a WAV, AIFF, FLAC or Ogg (Vorbis, Opus) file through the Tressmor plug-in (or any VST 2.4 effect)\n"
     "as a host does, and writes the result in the input's format.\n"
     "  tressmor-render IN OUT [options]\n"
     "  tressmor-render IN... --out-dir DIR [--recursive] [--jobs N] [options]\n"
@@ -34,13 +34,17 @@ constexpr const char* kDescription =
 void describe(CLI::App& app, RenderOptions& options)
 {
     app.add_option("FILES", options.files,
-                   "IN OUT: input (WAV, AIFF or FLAC, mono or stereo; - reads standard input) and output (in the "
+                   "IN OUT: input (WAV, AIFF, FLAC or Ogg, mono or stereo; - reads standard input) and output (in the "
                    "input's format; - writes standard output; a device or FIFO is written into); with --out-dir, "
                    "every name is an input (IN...)")
         ->type_name("IN [OUT]");
     app.add_option("--out-dir", options.outDir,
                    "render every IN into DIR, each output named after its input and in its format")
         ->type_name("DIR");
+    app.add_option("--shard", options.shard,
+                   "--out-dir: render only the K-th (from 1) of N disjoint parts of the batch, for running the N parts "
+                   "on N machines (a Slurm array job, GNU parallel over ssh)")
+        ->type_name("K/N");
     app.add_flag("--recursive", options.recursive, "--out-dir: take the sound files in folders given as IN, "
                                                    "mirroring their tree under DIR");
     app.add_flag("--overwrite", options.overwrite, "--out-dir: replace outputs that exist (otherwise they are skipped)");

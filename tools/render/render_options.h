@@ -33,6 +33,7 @@ struct RenderOptions {
     bool recursive = false;
     bool overwrite = false;
     int jobs = 0;  // 0: one per core
+    std::string shard;  // --shard K/N
 
     // Whole states: applied in this order, before --settings and --set.
     std::string bankFile;     // --bank, then --program chooses in it
