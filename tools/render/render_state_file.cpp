@@ -7,7 +7,9 @@
 
 #include "name_match.h"
 #include "parameter_display.h"
+#include "sound_range.h"
 #include "typed_setting.h"
+#include "typed_value.h"
 
 namespace {
 
@@ -38,6 +40,20 @@ std::string settingName(const std::vector<std::vector<std::string>>& names, size
     if (plain && matchName(name, names).index == static_cast<int>(index))
         return name;
     return std::to_string(index);
+}
+
+// For a level shown beyond what its sound reaches: what the sound does there.
+std::string soundNote(VstPlugin& plugin, VstInt32 index)
+{
+    SoundRange sound = soundRangeOf(plugin, index);
+    ShownNumber shown;
+    if (!sound.known || !readShownNumber(trimmed(plugin.parameterDisplay(index)), shown))
+        return std::string();
+    std::string unit = trimmed(plugin.parameterLabel(index));
+    double reached = shown.value < sound.low ? sound.low : shown.value > sound.high ? sound.high : shown.value;
+    if (reached == shown.value)
+        return std::string();
+    return ", sounding as " + humanNumber(reached) + (unit.empty() ? "" : " " + unit);
 }
 
 }  // namespace
@@ -125,7 +141,7 @@ std::string renderStateText(PluginRack& rack)
         if (exact)
             text += name + "=" + typed + "\n";
         else
-            text += name + "=" + hostValueText(value) + "  # " + typed + "\n";
+            text += name + "=" + hostValueText(value) + "  # " + typed + soundNote(lead, index) + "\n";
     }
     return text;
 }
