@@ -4,7 +4,9 @@
 
 #include "rack_render.h"
 #include "render_support.h"
+#include "parameter_display.h"
 #include "render_state_file.h"
+#include "sound_range.h"
 
 namespace {
 
@@ -80,9 +82,17 @@ TEST_F(RenderStateFile, StateWrittenAsSettingsAppliesBackExactly)
     auto target = openRack();
     ASSERT_TRUE(target->selectProgram("Multi Init", error));
     ASSERT_TRUE(applyRenderStateFile(*target, write("state.txt", text), error)) << error;
-    for (VstInt32 i = 0; i < source->leadPlugin().effect()->numParams; ++i)
-        EXPECT_EQ(target->leadPlugin().getParameter(i), source->leadPlugin().getParameter(i))
-            << source->leadPlugin().parameterName(i);
+    // Every value back exactly; a choice whose sound follows the choice alone
+    // may come back as another host value of the same choice.
+    for (VstInt32 i = 0; i < source->leadPlugin().effect()->numParams; ++i) {
+        VstPlugin& from = source->leadPlugin();
+        VstPlugin& to = target->leadPlugin();
+        if (soundFollowsShownChoice(from, i)) {
+            EXPECT_EQ(shownWithUnit(to, i), shownWithUnit(from, i)) << from.parameterName(i);
+        } else {
+            EXPECT_EQ(to.getParameter(i), from.getParameter(i)) << from.parameterName(i);
+        }
+    }
     std::string again = renderStateText(*target);
     EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));  // the heading names the program
 }

@@ -42,6 +42,14 @@ std::string settingName(const std::vector<std::vector<std::string>>& names, size
     return std::to_string(index);
 }
 
+bool showsSame(VstPlugin& plugin, VstInt32 index, float other, float value)
+{
+    plugin.setParameter(index, other);
+    std::string shown = shownWithUnit(plugin, index);
+    plugin.setParameter(index, value);
+    return shown == shownWithUnit(plugin, index);
+}
+
 // For a level shown beyond what its sound reaches: what the sound does there.
 std::string soundNote(VstPlugin& plugin, VstInt32 index)
 {
@@ -133,11 +141,14 @@ std::string renderStateText(PluginRack& rack)
         float value = lead.getParameter(index);
         std::string typed = shownWithUnit(lead, index);
         std::string name = settingName(names, i);
-        // The typed form is kept only when reading it back lands on the same value.
+        // The typed form is kept only when reading it back lands on the same
+        // value, or on a value that shows the same choice where the sound
+        // follows the choice alone.
         float readBack = 0.0f;
         std::string ignored;
-        bool exact = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored) &&
-                     readBack == value;
+        bool read = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored);
+        bool exact = read && (readBack == value || (soundFollowsShownChoice(lead, index) &&
+                                                    showsSame(lead, index, readBack, value)));
         if (exact)
             text += name + "=" + typed + "\n";
         else

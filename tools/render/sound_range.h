@@ -13,3 +13,9 @@ struct SoundRange {
 
 // Known for Tressmor's levels in dB; unknown (the display is all there is) otherwise.
 SoundRange soundRangeOf(VstPlugin& plugin, VstInt32 index);
+
+// True where every host value that shows one choice sounds the same: Tressmor's
+// engine types, mode and band switches act on the choice alone (a factory
+// program's 0.714286029 and the 0.714285731 that "Warp" sets are one engine).
+// Unknown plug-ins may act on the host value itself, so false for them.
+bool soundFollowsShownChoice(VstPlugin& plugin, VstInt32 index);
