@@ -161,6 +161,29 @@ TEST_F(MidiMapFile, AnUnboundControllerIsWarnedAboutAndTheRenderGoesOn)
     EXPECT_TRUE(readSound(out(), result));
 }
 
+// A change timed after the end (of the input and its tail) cannot be sent: the
+// render says so, alone and in a batch, and the changes inside it are sent.
+TEST_F(MidiMapFile, AControlChangeAfterTheEndIsWarnedAbout)
+{
+    SoundFile input;
+    ASSERT_TRUE(readSound(in(), input));
+    double seconds = static_cast<double>(input.info.frames) / input.info.samplerate;
+    std::string late = "1=64@" + std::to_string(seconds + 0.5);
+    ToolRun run = tool({in(), out(), "--midi-cc", "1=10@0.1", "--midi-cc", late});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: --midi-cc 1=64@"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("comes after the end of the render"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("1=10@"), std::string::npos) << run.err;
+
+    ToolRun tailed = tool({in(), out(), "--midi-cc", late, "--tail", "1"});
+    ASSERT_EQ(tailed.exitCode, 0) << tailed.err;
+    EXPECT_EQ(tailed.err.find("after the end"), std::string::npos) << tailed.err;
+
+    ToolRun batch = tool({in(), "--out-dir", folder.path("batch"), "--midi-cc", late});
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_NE(batch.out.find("warning: --midi-cc 1=64@"), std::string::npos) << batch.out;
+}
+
 TEST_F(MidiMapFile, AMissingMapFileIsAnError)
 {
     ToolRun run = tool({in(), out(), "--midi-map", folder.path("missing.txt")});

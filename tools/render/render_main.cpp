@@ -313,6 +313,27 @@ void warnUnboundControllers(PluginRack& rack, const std::vector<MidiCue>& cues, 
     }
 }
 
+// Controller changes timed at or after the end of the render cannot be sent;
+// one line says which. Empty when every one falls inside.
+std::string lateCuesText(const std::vector<MidiCue>& cues, long long frames, double rate)
+{
+    std::string late;
+    size_t count = 0;
+    for (const MidiCue& cue : cues) {
+        if (cue.frame < frames)
+            continue;
+        char text[64];
+        snprintf(text, sizeof(text), "%d=%d@%g", cue.controller, cue.value, static_cast<double>(cue.frame) / rate);
+        late += (count++ == 0 ? "" : ", ") + std::string(text);
+    }
+    if (count == 0)
+        return late;
+    char length[32];
+    snprintf(length, sizeof(length), "%.2f s", static_cast<double>(frames) / rate);
+    return "--midi-cc " + late + (count == 1 ? " comes" : " come") + " after the end of the render (" + length +
+           "); not sent";
+}
+
 class WriterSink : public FrameSink {
 public:
     explicit WriterSink(AudioFileWriter& writer) : file(writer) {}
@@ -359,6 +380,9 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
     if (!writer)
         return false;
     TailedSource source(file, format.channels, std::llround(options.tailSeconds * format.sampleRate));
+    std::string late = lateCuesText(cues, source.totalFrames() * factor, static_cast<double>(rate) * factor);
+    if (alone && !late.empty())
+        warn(late);
     WriterSink fileSink(*writer);
     RenderStages stages;
     if (!stages.open(source, fileSink, format.channels, rate, factor, error))
@@ -375,6 +399,8 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
         !writer->commit(error))
         return false;
     summary = summaryText(out, *rack, result, *writer, format.channels, rate, factor);
+    if (!alone && !late.empty())
+        summary += "; warning: " + late;  // a batch's job reports through its summary
     return true;
 }
 
