@@ -231,6 +231,32 @@ TEST(SnapshotTool, HelpExitsZeroAndAnUnknownProgramIsNamedWithTheNearOnes)
     EXPECT_EQ(bad.exitCode, 2);
 }
 
+// Every refusal names what was wrong, not only the usage.
+TEST(SnapshotTool, EveryRefusalSaysWhatWasWrong)
+{
+    struct Refusal {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"--frobnicate"}, 2, "tressmor-snapshot: unknown option --frobnicate"},
+        {{"stray"}, 2, "unexpected argument \"stray\""},
+        {{"--scale", "3"}, 2, "--scale takes 1, 1.5 or 2 (100, 150 or 200 %), not \"3\""},
+        {{"--output"}, 2, "--output needs a value"},
+        {{"--output", "/nonexistent-folder/x.png"}, 1, "cannot write /nonexistent-folder/x.png: /nonexistent-folder: "},
+        {{"--output", "/tmp"}, 1, "cannot write /tmp: it is a folder"},
+        {{"--plugin", "/nonexistent.so", "--output", "/tmp/x.png"}, 1, "/nonexistent.so"},
+    };
+    ToolWiring wiring;
+    wiring.program = TRESSMOR_SNAPSHOT_PATH;
+    for (const Refusal& refusal : refusals) {
+        ToolRun run = runTool(refusal.arguments, {}, wiring);
+        EXPECT_EQ(run.exitCode, refusal.exitCode) << refusal.says;
+        EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+    }
+}
+
 // The width and height from a PNG's header chunk; 0 x 0 when it is none.
 std::pair<uint32_t, uint32_t> pngDimensions(const std::string& bytes)
 {
