@@ -307,7 +307,8 @@ void zelEditor::updateProgramName()
     if (programName == nullptr || effect == nullptr)
         return;
     char name[2 * kVstMaxProgNameLen + 1] = {};
-    effect->getProgramName(name);
+    if (client == nullptr || !client->getFullProgramName(name, static_cast<int>(sizeof(name))))
+        effect->getProgramName(name);
     name[sizeof(name) - 1] = 0;
     std::string shown = fitted(name, kProgramNameTag);
     if (shownProgram == shown)

@@ -61,6 +61,10 @@ public:
     // A command-shift click on the control of parameter index: start, cancel
     // or move MIDI learn.
     virtual void handleSpecialClick(int index) = 0;
+    // The current program's whole name, into a buffer of `size` bytes, where
+    // the effect keeps more than the 24 characters a host's name field holds;
+    // false leaves the title bar to the host's program name.
+    virtual bool getFullProgramName(char* /*text*/, int /*size*/) { return false; }
 };
 
 constexpr CColor kColorDialOutline = {255, 0, 0, 175};

@@ -376,6 +376,17 @@ void Tressmor::getProgramName(char* name)
         vst_strncpy(name, current.name, kVstMaxProgNameLen);
 }
 
+// The editor's title bar has room for the longest factory name (25
+// characters), which the host's 24-character field cuts.
+bool Tressmor::getFullProgramName(char* text, int size)
+{
+    const TressmorProgram& current = programs[curProgram];
+    if (text == nullptr || size <= 0 || strcmp(current.name, "init") == 0)
+        return false;
+    snprintf(text, static_cast<size_t>(size), "%s", current.name);
+    return true;
+}
+
 bool Tressmor::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
 {
     if (index < 0 || index >= kNumPrograms)

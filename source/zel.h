@@ -83,6 +83,7 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool getFullProgramName(char* text, int size) override;
     bool string2parameter(VstInt32 index, char* text) override;
     VstInt32 processEvents(VstEvents* events) override;
     bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;

@@ -169,14 +169,15 @@ uint64_t hashOutsideTheNewViews(CFrame* frame)
 }
 
 // The hashes of the editor of programs 0 and 27 as it was drawn before the
-// sizes, the readout and the program name came.
+// sizes, the readout and the program name came, with the selectors' Degrade
+// cell reading "DEGRA" (the six letters of "DEGRAD" touched the border).
 TEST_F(EditorReadoutTest, AtOneHundredTheEditorDrawsTheSamePixelsAsBeforeOutsideTheNewViews)
 {
     struct Case {
         VstIntPtr program;
         uint64_t hash;
     };
-    const Case cases[] = {{0, 0x647b71fd9761e81bull}, {27, 0xf3028d6661daeaccull}};
+    const Case cases[] = {{0, 0x04a871ebe4f543bbull}, {27, 0xa32187925b3ffaf4ull}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         effect->dispatcher(effSetProgram, 0, c.program, nullptr, 0.0f);

@@ -50,8 +50,10 @@ TEST_P(ProgressLine, FitsTheTerminalAndRedrawsInPlace)
 {
     const TerminalCase& c = GetParam();
     ASSERT_TRUE(writeSound(in(), testSignal(2, kRate, 0.2), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    // Enough silence after the input for the render to last about two seconds.
-    TerminalRun run = runOnTerminal({in(), out(), "--tail", "600", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
+    // Enough silence after the input for the render to last well over the
+    // second after which the line shows, on a fast machine too (600 s of
+    // audio take under a second on an idle one).
+    TerminalRun run = runOnTerminal({in(), out(), "--tail", "2400", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
                                     c.columns, c.resizeTo);
     ASSERT_EQ(run.exitCode, 0) << run.screen;
     std::vector<std::string> lines = drawnLines(run.screen);
