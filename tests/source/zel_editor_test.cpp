@@ -143,6 +143,18 @@ TEST_F(EditorReadoutTest, TheTitleBarShowsTheProgramAndFollowsTheHostsProgramCha
     EXPECT_EQ(editor->getShownProgramName(), "My Own");
 }
 
+// A factory name longer than the host's 24-character field shows whole: the
+// effect keeps it, and the title bar has the room.
+TEST_F(EditorReadoutTest, TheTitleBarShowsAProgramNameLongerThanTheHostsField)
+{
+    effect->dispatcher(effSetProgram, 0, 28, nullptr, 0.0f);
+    editor->idle();
+    char hosts[kVstMaxProgNameLen + 1] = {};
+    effect->getProgramName(hosts);
+    EXPECT_EQ(std::string(hosts), "Series - Electric Compan");
+    EXPECT_EQ(editor->getShownProgramName(), "Series - Electric Company");
+}
+
 // FNV-1a over the red, green and blue bytes of every pixel outside the size
 // control, the program name and the hint line, row by row.
 uint64_t hashOutsideTheNewViews(CFrame* frame)
