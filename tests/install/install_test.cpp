@@ -160,70 +160,53 @@ TEST(Install, ManualPagesTellTheOptionsOfTheToolsHelp)
     }
 }
 
-class Package : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        scratch = new Scratch();
-        Ran arch = shell("dpkg --print-architecture");
-        std::string architecture = arch.output.substr(0, arch.output.find('\n'));
-        made = shell(std::string(TRESSMOR_CPACK_COMMAND) + " --config " +
+// One package, made once (cpack builds and installs in the build folder, so
+// the checks share it rather than packing at once in parallel processes).
+TEST(Package, HoldsWhatItShouldPassesLintianAndHostsFindItsPlugins)
+{
+    Scratch scratch;
+    Ran arch = shell("dpkg --print-architecture");
+    std::string architecture = arch.output.substr(0, arch.output.find('\n'));
+    Ran made = shell(std::string(TRESSMOR_CPACK_COMMAND) + " --config " +
                      shellQuoted(std::string(TRESSMOR_BUILD_DIR) + "/CPackConfig.cmake") + " -G DEB -B " +
-                     shellQuoted(scratch->path("package")));
-        deb = scratch->path("package/tressmor_" + std::string(TRESSMOR_VERSION) + "_" + architecture + ".deb");
-        unpacked = shell("dpkg -x " + shellQuoted(deb) + " " + shellQuoted(scratch->path("root")));
-    }
-    static void TearDownTestSuite()
+                     shellQuoted(scratch.path("package")));
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::string deb = scratch.path("package/tressmor_" + std::string(TRESSMOR_VERSION) + "_" + architecture + ".deb");
+    ASSERT_TRUE(fs::exists(deb)) << made.output;
+    std::string root = scratch.path("root");
+    Ran unpacked = shell("dpkg -x " + shellQuoted(deb) + " " + shellQuoted(root));
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+
     {
-        delete scratch;
-        scratch = nullptr;
+        SCOPED_TRACE("contents");
+        EXPECT_EQ(filesUnder(root), under("usr/", kSystemFiles));
+        Ran fields = shell("dpkg-deb --field " + shellQuoted(deb) + " Package Version Architecture Depends Section");
+        ASSERT_EQ(fields.status, 0) << fields.output;
+        EXPECT_NE(fields.output.find("Package: tressmor\n"), std::string::npos) << fields.output;
+        // Computed from the binaries: what the tools and the editor link.
+        for (const char* library : {"libc6", "libsndfile1", "libsoxr0", "libcairo2", "libx11-6"})
+            EXPECT_NE(fields.output.find(library), std::string::npos) << library << " in " << fields.output;
+        // Plug-in modules are loaded, not run.
+        auto mode = fs::status(root + "/usr/lib/vst/Tressmor.so").permissions();
+        EXPECT_EQ(mode & fs::perms::owner_exec, fs::perms::none);
     }
-    void SetUp() override
+    if (shell("command -v lintian").status == 0) {
+        SCOPED_TRACE("lintian");
+        Ran lint = shell("lintian --allow-root " + shellQuoted(deb));
+        EXPECT_EQ(lint.output.find("\nE: "), std::string::npos) << lint.output;
+        EXPECT_NE(lint.output.rfind("E: ", 0), 0u) << lint.output;
+    }
     {
-        ASSERT_EQ(made.status, 0) << made.output;
-        ASSERT_TRUE(fs::exists(deb)) << made.output;
-        ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+        SCOPED_TRACE("lv2info");
+        Ran lv2 = shell("env LV2_PATH=" + shellQuoted(root + "/usr/lib/lv2") + " lv2info urn:brackwater:tressmor");
+        EXPECT_EQ(lv2.status, 0) << lv2.output;
+        EXPECT_NE(lv2.output.find("Tressmor"), std::string::npos) << lv2.output;
+        EXPECT_NE(lv2.output.find(root + "/usr/lib/lv2/Tressmor.lv2/"), std::string::npos) << lv2.output;
     }
-    static inline Scratch* scratch = nullptr;
-    static inline Ran made, unpacked;
-    static inline std::string deb;
-};
-
-TEST_F(Package, HoldsTheEditionsToolsPagesAndDocumentsUnderUsr)
-{
-    EXPECT_EQ(filesUnder(scratch->path("root")), under("usr/", kSystemFiles));
-    Ran fields = shell("dpkg-deb --field " + shellQuoted(deb) + " Package Version Architecture Depends Section");
-    ASSERT_EQ(fields.status, 0) << fields.output;
-    EXPECT_NE(fields.output.find("Package: tressmor\n"), std::string::npos) << fields.output;
-    // Computed from the binaries: what the tools and the editor link.
-    for (const char* library : {"libc6", "libsndfile1", "libsoxr0", "libcairo2", "libx11-6"})
-        EXPECT_NE(fields.output.find(library), std::string::npos) << library << " in " << fields.output;
-    // Plug-in modules are loaded, not run.
-    auto mode = fs::status(scratch->path("root/usr/lib/vst/Tressmor.so")).permissions();
-    EXPECT_EQ(mode & fs::perms::owner_exec, fs::perms::none);
-}
-
-TEST_F(Package, LintianFindsNoError)
-{
-    if (shell("command -v lintian").status != 0)
-        GTEST_SKIP() << "lintian is not installed";
-    Ran lint = shell("lintian --allow-root " + shellQuoted(deb));
-    EXPECT_EQ(lint.output.find("\nE: "), std::string::npos) << lint.output;
-    EXPECT_NE(lint.output.rfind("E: ", 0), 0u) << lint.output;
-}
-
-TEST_F(Package, HostsScannersFindThePluginsItInstalls)
-{
-    std::string root = scratch->path("root");
-    Ran lv2 = shell("env LV2_PATH=" + shellQuoted(root + "/usr/lib/lv2") + " lv2info urn:brackwater:tressmor");
-    EXPECT_EQ(lv2.status, 0) << lv2.output;
-    EXPECT_NE(lv2.output.find("Tressmor"), std::string::npos) << lv2.output;
-    EXPECT_NE(lv2.output.find(root + "/usr/lib/lv2/Tressmor.lv2/"), std::string::npos) << lv2.output;
-
     const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
     if (access(scanner, X_OK) != 0)
-        GTEST_SKIP() << "Ardour's VST scanner is not installed";
-    std::string home = scratch->path("scan");
+        GTEST_SKIP() << "Ardour's VST scanner is not installed (the other checks ran)";
+    std::string home = scratch.path("scan");
     fs::create_directories(home);
     Ran scan = shell("env HOME=" + shellQuoted(home) + " XDG_CACHE_HOME=" + shellQuoted(home) + " XDG_CONFIG_HOME=" +
                      shellQuoted(home) + " LD_LIBRARY_PATH=/usr/lib/ardour7 " + scanner + " -f " +

@@ -143,6 +143,74 @@ TEST_F(EditorReadoutTest, TheTitleBarShowsTheProgramAndFollowsTheHostsProgramCha
     EXPECT_EQ(editor->getShownProgramName(), "My Own");
 }
 
+// The hint line at 100, 150 and 200 %, opened at that size.
+class EditorHintAtSizes : public EditorReadoutTest {
+protected:
+    void reopenAt(double scale)
+    {
+        editor->close();
+        editor->setHostScale(scale);
+        ERect* rect = nullptr;
+        ASSERT_TRUE(editor->getRect(&rect));
+        ASSERT_TRUE(editor->open(nullptr));
+        editor->idle();
+        ASSERT_EQ(frame()->getScale(), scale);
+    }
+    // The image pixels the hint line touches, and `margin` more on each side.
+    std::vector<CColor> linePixels(CCoord margin)
+    {
+        const zelLayoutRect& r = zelFindLayoutEntry(kHintTag)->rect;
+        CRect device = frame()->toDevice(CRect(r.left, r.top, r.right, r.bottom));
+        std::vector<CColor> pixels;
+        for (CCoord y = device.top - margin; y < device.bottom + margin; ++y)
+            for (CCoord x = device.left - margin; x < device.right + margin; ++x)
+                pixels.push_back(frame()->getPixel(x, y));
+        return pixels;
+    }
+    static constexpr double kScales[] = {1.0, 1.5, 2.0};
+};
+
+// A new readout leaves no pixel of the one before: the line after two
+// readouts is the line of an editor that showed only the last, a few image
+// pixels around it included.
+TEST_F(EditorHintAtSizes, ANewReadoutKeepsNothingOfTheOneBefore)
+{
+    const std::pair<long, long> changes[] = {{kParamLoXoverFreq, kParamMode}, {kParamCompressor, kParamHiGain}};
+    for (double scale : kScales) {
+        for (const auto& [first, second] : changes) {
+            SCOPED_TRACE(testing::Message() << scale << " from " << first << " to " << second);
+            reopenAt(scale);
+            hover(centreOf(first));
+            hover(centreOf(second));
+            std::vector<CColor> changed = linePixels(3);
+            reopenAt(scale);
+            hover(centreOf(second));
+            EXPECT_EQ(changed, linePixels(3));
+        }
+    }
+}
+
+// A readout covers the plate's own hint in every image pixel the line
+// touches, also at 150 %, where the line's top edge falls inside an image
+// row: right of the short readout "Mode Multi" the line's top row shows the
+// blank plate, as the row below it does, and no row of the hint's letters.
+TEST_F(EditorHintAtSizes, AReadoutLeavesNoRowOfThePlatesOwnHint)
+{
+    const zelLayoutRect& r = zelFindLayoutEntry(kHintTag)->rect;
+    for (double scale : kScales) {
+        SCOPED_TRACE(scale);
+        reopenAt(scale);
+        hover(centreOf(kParamMode));
+        ASSERT_EQ(editor->getHintText(), "Mode Multi");
+        CRect device = frame()->toDevice(CRect(r.left, r.top, r.right, r.bottom));
+        CCoord fromX = frame()->toDevice(CRect(r.left + 120, r.top, r.right, r.bottom)).left;
+        int differing = 0;
+        for (CCoord x = fromX; x < device.right; ++x)
+            differing += frame()->getPixel(x, device.top) == frame()->getPixel(x, device.top + 1) ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A factory name longer than the host's 24-character field shows whole: the
 // effect keeps it, and the title bar has the room.
 TEST_F(EditorReadoutTest, TheTitleBarShowsAProgramNameLongerThanTheHostsField)
