@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +100,41 @@ std::vector<std::string> under(const std::string& prefix, const std::vector<std:
     return result;
 }
 
+// The page's text as a reader sees it: "\\-" is a hyphen, font changes and
+// spacing marks ("\\fB", "\\/", "\\,") are nothing.
+std::string withoutRoffEscapes(const std::string& page)
+{
+    std::string text;
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] != '\\' || i + 1 >= page.size()) {
+            text += page[i];
+            continue;
+        }
+        char next = page[i + 1];
+        if (next == '-')
+            text += '-';
+        else if (next == 'f' && i + 2 < page.size())
+            ++i;  // the font letter
+        i += 1;
+    }
+    return text;
+}
+
+// Every "--word" in a text.
+std::set<std::string> optionsIn(const std::string& text)
+{
+    std::set<std::string> found;
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        size_t end = at + 2;
+        while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) ||
+                                     std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+            ++end;
+        if (end > at + 2 && std::islower(static_cast<unsigned char>(text[at + 2])))
+            found.insert(text.substr(at, end - at));
+    }
+    return found;
+}
+
 const std::string kInstall = std::string(TRESSMOR_CMAKE_COMMAND) + " --install " + shellQuoted(TRESSMOR_BUILD_DIR);
 
 // One case of `cmake --install`: the words after it, DESTDIR, and what must
@@ -144,14 +178,8 @@ TEST(Install, ManualPagesTellTheOptionsOfTheToolsHelp)
         ASSERT_EQ(help.status, 0) << help.output;
         Ran page = shell("zcat " + shellQuoted(std::string(TRESSMOR_BUILD_DIR) + "/man/" + name + ".1.gz"));
         ASSERT_EQ(page.status, 0) << page.output;
-        std::string text = std::regex_replace(page.output, std::regex(R"(\\-)"), "-");
-        text = std::regex_replace(text, std::regex(R"(\\f[BIRP]|\\/|\\,)"), "");
-        const std::regex option("--[a-z][a-z0-9-]*");
-        std::set<std::string> told, written;
-        for (std::sregex_iterator i(help.output.begin(), help.output.end(), option), end; i != end; ++i)
-            told.insert(i->str());
-        for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i)
-            written.insert(i->str());
+        std::string text = withoutRoffEscapes(page.output);
+        std::set<std::string> told = optionsIn(help.output), written = optionsIn(text);
         EXPECT_GT(told.size(), 5u) << name;
         EXPECT_EQ(told, written) << name;
         std::string title = name;

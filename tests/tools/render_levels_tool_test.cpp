@@ -2,8 +2,6 @@
 // sound reaches, measured: below the lowest level told the output does not get
 // quieter, above it it does, a typed level below it is refused with the range,
 // and --as-settings never writes one.
-#include <regex>
-
 #include "render_tool_fixture.h"
 
 namespace {
@@ -20,10 +18,21 @@ protected:
     double outputPeak(const std::string& setting)
     {
         ToolRun run = tool({"--demo", at("out.wav"), "--program", "Multi Init", "--set", setting});
-        std::smatch found;
-        if (run.exitCode != 0 || !std::regex_search(run.out, found, std::regex("out peak (-?[0-9.]+) dBFS")))
+        size_t at = run.out.find("out peak ");
+        if (run.exitCode != 0 || at == std::string::npos)
             return NAN;
-        return std::stod(found[1]);
+        return std::strtod(run.out.c_str() + at + 9, nullptr);
+    }
+    // The rest of the first line of `text` that starts with `start` (after blanks), or "".
+    static std::string lineAfter(const std::string& text, const std::string& start)
+    {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos && line.compare(first, start.size(), start) == 0)
+                return line.substr(first + start.size());
+        }
+        return std::string();
     }
 };
 
@@ -33,10 +42,14 @@ TEST_P(RenderLevels, TheRangeToldIsTheRangeTheSoundReaches)
     const std::string name = c.name, low = c.low, range = low + " dB to " + c.high + " dB";
     ToolRun listed = tool({"--list-params"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(listed.out, line, std::regex(name + " .* takes (-?[0-9]+ dB to -?[0-9]+) dB")))
-        << listed.out;
-    EXPECT_EQ(line[1].str() + " dB", range);
+    // " 24  Output     -6 dB   @0.525000  Output Level   takes -60 dB to 6 dB"
+    std::string listing;
+    for (int index = 0; index < 26 && listing.empty(); ++index) {
+        std::string rest = lineAfter(listed.out, std::to_string(index) + "  " + name + " ");
+        listing = rest;
+    }
+    ASSERT_NE(listing.find(" takes "), std::string::npos) << listed.out;
+    EXPECT_EQ(listing.substr(listing.find(" takes ") + 7), range);
 
     // Host value 0.001 shows a level far below the range (about -76 dB); it sounds as the lowest level told.
     double atLow = outputPeak(name + "=" + low + " dB");
@@ -52,10 +65,9 @@ TEST_P(RenderLevels, TheRangeToldIsTheRangeTheSoundReaches)
 
     ToolRun saved = tool({"--list-params", "--as-settings", "--set", name + "=@0.001"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    std::smatch written;
-    ASSERT_TRUE(std::regex_search(saved.out, written, std::regex("\n" + name + "=([^\n]*)"))) << saved.out;
-    EXPECT_EQ(written[1].str().rfind("@", 0), 0u) << written[1];
-    EXPECT_NE(written[1].str().find("sounding as " + low + " dB"), std::string::npos) << written[1];
+    std::string written = lineAfter(saved.out, name + "=");
+    EXPECT_EQ(written.rfind("@", 0), 0u) << saved.out;
+    EXPECT_NE(written.find("sounding as " + low + " dB"), std::string::npos) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderLevels,
