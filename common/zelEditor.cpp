@@ -9,6 +9,8 @@
 #include "zelHighlightFrame.h"
 #include "zelIdentity.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,9 +83,41 @@ public:
             setDirty(false);
             return;
         }
-        if (pBackground != nullptr)
+        if (pBackground != nullptr) {
+            coverEdgePixels(context);
             pBackground->draw(context, size, CPoint(0, 0));
+        }
         CKXTextDisplay::draw(context);
+    }
+
+private:
+    // At 150 % an edge of the line can fall inside an image pixel; the blank
+    // picture would cover only part of it, and that row would keep part of the
+    // plate's own hint under the readout. So the picture is first laid one
+    // layout pixel further out on each side, clipped to the image pixels the
+    // line touches: nothing outside them changes, at every size.
+    void coverEdgePixels(CDrawContext* context)
+    {
+        const double scale = context->getScale();
+        auto out = [scale](CCoord edge, bool lower) {
+            double device = static_cast<double>(edge) * scale;
+            return (lower ? std::floor(device) : std::ceil(device)) / scale;
+        };
+        double left = out(size.left, true), top = out(size.top, true);
+        double right = out(size.right, false), bottom = out(size.bottom, false);
+        if (left == size.left && top == size.top && right == size.right && bottom == size.bottom)
+            return;
+        cairo_t* cr = context->getCairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        cairo_clip(cr);
+        const CPoint shifts[] = {CPoint(0, -1), CPoint(0, 1), CPoint(-1, 0), CPoint(1, 0)};
+        for (const CPoint& shift : shifts) {
+            CRect moved = size;
+            moved.offset(shift.x, shift.y);
+            pBackground->draw(context, moved, CPoint(0, 0));
+        }
+        cairo_restore(cr);
     }
 };
 

@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libcairo2-dev libpng-dev libx11-dev libsndfile1-dev libcli11-dev
           libsoxr-dev lv2-dev
           googletest libgtest-dev libbenchmark-dev xvfb clang libclang-rt-dev
-          liblilv-dev lilv-utils sordi dpf-plugins-vst zam-plugins)
+          liblilv-dev lilv-utils sordi dpf-plugins-vst zam-plugins
+          help2man dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTRESSMOR_TESTS=OFF -DTRESSMOR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot \
   TressmorLV2 TressmorLV2UI tressmor_lv2_turtle
-cmake --install build
+cmake --install build --prefix "$HOME" --component user   # ~/.vst and ~/.lv2
 echo
 build/tools/host/vst-info "$HOME/.vst/Tressmor.so"
 echo

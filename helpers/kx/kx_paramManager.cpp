@@ -130,6 +130,20 @@ void copyText(char* out, const char* source, int count, int terminatorAt)
     out[terminatorAt] = '\0';
 }
 
+// A value that rounds to zero is shown as 0, never as "-0": the sign of a
+// value too small to show says nothing to the reader.
+void formatNumber(char* work, const char* format, float natural)
+{
+    std::snprintf(work, kValueTextWork, format, static_cast<double>(natural));
+    const char* digits = work;
+    while (*digits == ' ') {
+        ++digits;
+    }
+    if (*digits == '-' && std::strspn(digits + 1, "0.") == std::strlen(digits + 1)) {
+        std::snprintf(work, kValueTextWork, format, 0.0);
+    }
+}
+
 void formatAdaptive(char* work, float natural)
 {
     const char* format = "%4.0f";
@@ -140,12 +154,12 @@ void formatAdaptive(char* work, float natural)
     } else if (natural < 100.0f) {
         format = "%4.1f";
     }
-    std::snprintf(work, kValueTextWork, format, static_cast<double>(natural));
+    formatNumber(work, format, natural);
 }
 
 void formatWhole(char* work, float natural)
 {
-    std::snprintf(work, kValueTextWork, "%4.0f", static_cast<double>(natural));
+    formatNumber(work, "%4.0f", natural);
 }
 
 void formatNoteName(char* work, float position, int length)

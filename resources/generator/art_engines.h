@@ -19,6 +19,6 @@ constexpr ArtEngine kArtEngines[kArtEngineCount] = {
     {"DIST", "AMT mix, GAIN drive"},
     {"CLIP", "GAIN, LO/HI limits"},
     {"WARP", "FREQ sine warp"},
-    {"DEGRAD", "RATE, BITS, ERR noise"},
+    {"DEGRA", "RATE, BITS, ERR noise"},
     {"RING", "AMT mix, FREQ, SHAPE"},
 };

@@ -143,6 +143,86 @@ TEST_F(EditorReadoutTest, TheTitleBarShowsTheProgramAndFollowsTheHostsProgramCha
     EXPECT_EQ(editor->getShownProgramName(), "My Own");
 }
 
+// The hint line at 100, 150 and 200 %, opened at that size.
+class EditorHintAtSizes : public EditorReadoutTest {
+protected:
+    void reopenAt(double scale)
+    {
+        editor->close();
+        editor->setHostScale(scale);
+        ERect* rect = nullptr;
+        ASSERT_TRUE(editor->getRect(&rect));
+        ASSERT_TRUE(editor->open(nullptr));
+        editor->idle();
+        ASSERT_EQ(frame()->getScale(), scale);
+    }
+    // The image pixels the hint line touches, and `margin` more on each side.
+    std::vector<CColor> linePixels(CCoord margin)
+    {
+        const zelLayoutRect& r = zelFindLayoutEntry(kHintTag)->rect;
+        CRect device = frame()->toDevice(CRect(r.left, r.top, r.right, r.bottom));
+        std::vector<CColor> pixels;
+        for (CCoord y = device.top - margin; y < device.bottom + margin; ++y)
+            for (CCoord x = device.left - margin; x < device.right + margin; ++x)
+                pixels.push_back(frame()->getPixel(x, y));
+        return pixels;
+    }
+    static constexpr double kScales[] = {1.0, 1.5, 2.0};
+};
+
+// A new readout leaves no pixel of the one before: the line after two
+// readouts is the line of an editor that showed only the last, a few image
+// pixels around it included.
+TEST_F(EditorHintAtSizes, ANewReadoutKeepsNothingOfTheOneBefore)
+{
+    const std::pair<long, long> changes[] = {{kParamLoXoverFreq, kParamMode}, {kParamCompressor, kParamHiGain}};
+    for (double scale : kScales) {
+        for (const auto& [first, second] : changes) {
+            SCOPED_TRACE(testing::Message() << scale << " from " << first << " to " << second);
+            reopenAt(scale);
+            hover(centreOf(first));
+            hover(centreOf(second));
+            std::vector<CColor> changed = linePixels(3);
+            reopenAt(scale);
+            hover(centreOf(second));
+            EXPECT_EQ(changed, linePixels(3));
+        }
+    }
+}
+
+// A readout covers the plate's own hint in every image pixel the line
+// touches, also at 150 %, where the line's top edge falls inside an image
+// row: right of the short readout "Mode Multi" the line's top row shows the
+// blank plate, as the row below it does, and no row of the hint's letters.
+TEST_F(EditorHintAtSizes, AReadoutLeavesNoRowOfThePlatesOwnHint)
+{
+    const zelLayoutRect& r = zelFindLayoutEntry(kHintTag)->rect;
+    for (double scale : kScales) {
+        SCOPED_TRACE(scale);
+        reopenAt(scale);
+        hover(centreOf(kParamMode));
+        ASSERT_EQ(editor->getHintText(), "Mode Multi");
+        CRect device = frame()->toDevice(CRect(r.left, r.top, r.right, r.bottom));
+        CCoord fromX = frame()->toDevice(CRect(r.left + 120, r.top, r.right, r.bottom)).left;
+        int differing = 0;
+        for (CCoord x = fromX; x < device.right; ++x)
+            differing += frame()->getPixel(x, device.top) == frame()->getPixel(x, device.top + 1) ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A factory name longer than the host's 24-character field shows whole: the
+// effect keeps it, and the title bar has the room.
+TEST_F(EditorReadoutTest, TheTitleBarShowsAProgramNameLongerThanTheHostsField)
+{
+    effect->dispatcher(effSetProgram, 0, 28, nullptr, 0.0f);
+    editor->idle();
+    char hosts[kVstMaxProgNameLen + 1] = {};
+    effect->getProgramName(hosts);
+    EXPECT_EQ(std::string(hosts), "Series - Electric Compan");
+    EXPECT_EQ(editor->getShownProgramName(), "Series - Electric Company");
+}
+
 // FNV-1a over the red, green and blue bytes of every pixel outside the size
 // control, the program name and the hint line, row by row.
 uint64_t hashOutsideTheNewViews(CFrame* frame)
@@ -169,14 +249,15 @@ uint64_t hashOutsideTheNewViews(CFrame* frame)
 }
 
 // The hashes of the editor of programs 0 and 27 as it was drawn before the
-// sizes, the readout and the program name came.
+// sizes, the readout and the program name came, with the selectors' Degrade
+// cell reading "DEGRA" (the six letters of "DEGRAD" touched the border).
 TEST_F(EditorReadoutTest, AtOneHundredTheEditorDrawsTheSamePixelsAsBeforeOutsideTheNewViews)
 {
     struct Case {
         VstIntPtr program;
         uint64_t hash;
     };
-    const Case cases[] = {{0, 0x647b71fd9761e81bull}, {27, 0xf3028d6661daeaccull}};
+    const Case cases[] = {{0, 0x04a871ebe4f543bbull}, {27, 0xa32187925b3ffaf4ull}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         effect->dispatcher(effSetProgram, 0, c.program, nullptr, 0.0f);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <complex>
 
+#include <soxr.h>
+
 #include "rack_render.h"
 #include "render_support.h"
 
@@ -42,17 +44,107 @@ TEST_P(Oversampled, ResamplersAloneGiveEveryFrameBackWithTheClickInPlace)
     auto up = UpsamplingSource::create(memory, 2, kRate, factor, error);
     auto down = DownsamplingSink::create(collected, 2, kRate, factor, error);
     ASSERT_TRUE(up && down) << error;
+    down->endWith(*up);
     std::vector<float> block(2 * 1000);
     long long high = 0;
     for (long long got; (got = up->read(block.data(), 1000)) > 0; high += got)
         ASSERT_TRUE(down->write(block.data(), got));
     ASSERT_TRUE(down->finish());
-    EXPECT_EQ(high, static_cast<long long>(frames) * factor);
+    // The plug-in's side runs on over the silence after the file; the file gets its own length back.
+    EXPECT_EQ(high, static_cast<long long>(frames + UpsamplingSource::kEndPadFrames) * factor);
     ASSERT_EQ(collected.planar[0].size(), frames);
     EXPECT_EQ(loudest(collected.planar[0]), 7777u);
     EXPECT_EQ(loudest(collected.planar[1]), frames - 300);
     EXPECT_GT(collected.planar[0][7777], 0.8f);
     EXPECT_NEAR(up->levels().peak, 0.9f, 1e-6f);
+}
+
+// One whole signal through soxr in one call, with the oversampler's settings.
+std::vector<float> resampledAtOnce(const std::vector<float>& interleaved, int channels, double from, double to)
+{
+    size_t frames = interleaved.size() / static_cast<size_t>(channels);
+    size_t made = 0;
+    std::vector<float> out(static_cast<size_t>(std::ceil(static_cast<double>(frames) * to / from)) *
+                           static_cast<size_t>(channels));
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ | SOXR_LINEAR_PHASE, 0);
+    soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_oneshot(from, to, static_cast<unsigned>(channels), interleaved.data(), frames, nullptr, out.data(),
+                 out.size() / static_cast<size_t>(channels), &made, &io, &quality, &runtime);
+    out.resize(made * static_cast<size_t>(channels));
+    return out;
+}
+
+// The oversampled chain done by hand on the whole signal at once: upsampled
+// in one piece, the plug-in run at the high rate, downsampled in one piece.
+// The plug-in's output does not stop where the input does, so the chain runs
+// on over a long stretch of silence and its result is cut to the input's
+// length, as a render of a longer file would be.
+RackPlanar chainByHand(const RackPlanar& input, const std::string& program, int factor, float rate)
+{
+    std::string error;
+    const int channels = static_cast<int>(input.size());
+    const size_t frames = input[0].size();
+    const size_t silence = 16384;
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < frames + silence; ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(i < frames ? input[c][i] : 0.0f);
+    std::vector<float> highInterleaved = resampledAtOnce(interleaved, channels, rate, rate * factor);
+    RackPlanar high(channels);
+    for (size_t i = 0; i < highInterleaved.size(); ++i)
+        high[i % channels].push_back(highInterleaved[i]);
+    auto rack = openRack(channels, rate * factor, 512 * factor);
+    if (!rack || !rack->selectProgram(program, error))
+        return {};
+    RackPlanar processed = renderThrough(*rack, high, rate * factor, 512 * factor);
+    interleaved.clear();
+    for (size_t i = 0; i < processed[0].size(); ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(processed[c][i]);
+    std::vector<float> back = resampledAtOnce(interleaved, channels, rate * factor, rate);
+    back.resize(frames * static_cast<size_t>(channels));
+    RackPlanar result(channels);
+    for (size_t i = 0; i < back.size(); ++i)
+        result[i % channels].push_back(back[i]);
+    return result;
+}
+
+// The render in blocks equals the chain by hand at both ends, not only in the
+// middle: a constant level and a loud signal, through a linear program and a
+// distorting one, up to the very last frame.
+TEST_P(Oversampled, BothEndsMatchTheChainDoneByHand)
+{
+    int factor = GetParam();
+    const size_t frames = 9001;
+    struct Case {
+        const char* program;
+        RackPlanar input;
+    };
+    const Case cases[] = {{"Multi Init", RackPlanar(2, std::vector<float>(frames, 0.5f))},
+                          {"Superfuzz Bigmuff", testSignal(2, kRate, static_cast<double>(frames) / kRate)}};
+    for (const Case& c : cases) {
+        RackPlanar expected = chainByHand(c.input, c.program, factor, kRate);
+        auto rack = openRack(2, kRate * factor, 512 * factor);
+        std::string error;
+        ASSERT_TRUE(rack && rack->selectProgram(c.program, error)) << error;
+        RackPlanar got = renderThrough(*rack, c.input, kRate, 512, factor);
+        ASSERT_EQ(expected.size(), 2u);
+        ASSERT_EQ(got.size(), 2u);
+        for (int ch = 0; ch < 2; ++ch) {
+            ASSERT_EQ(got[ch].size(), frames) << c.program;
+            ASSERT_EQ(expected[ch].size(), frames) << c.program;
+            float worst = 0.0f;
+            size_t where = 0;
+            for (size_t i = 0; i < frames; ++i)
+                if (std::fabs(got[ch][i] - expected[ch][i]) > worst) {
+                    worst = std::fabs(got[ch][i] - expected[ch][i]);
+                    where = i;
+                }
+            EXPECT_LT(worst, 1e-6f) << c.program << " channel " << ch << " differs most at frame " << where
+                                    << " of " << frames;
+        }
+    }
 }
 
 // Tressmor itself moves a click at higher rates (its resonant low-pass, wide
@@ -89,6 +181,7 @@ TEST_P(Oversampled, ClickThroughMultiInitComesOutWhereThePluginAtTheHighRatePuts
     std::vector<float> reference;
     down->process(interleaved.data(), interleaved.size() / 2, reference);
     down->flush(reference);
+    reference.resize(2 * click[0].size());  // the source's silence after the click's end cut off again
 
     RackPlanar toolOut = renderThrough(*tool, click, kRate, 512, factor);
     ASSERT_EQ(toolOut.size(), 2u);

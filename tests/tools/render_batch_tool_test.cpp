@@ -46,12 +46,12 @@ TEST_F(RenderBatch, AnUnreadableFileIsReportedAndTheOthersAreRendered)
     EXPECT_NE(run.out.find(at("out/a.wav") + ": "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(at("out/b.wav") + ": "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("4 files: 2 rendered, 2 failed, 0 skipped"), std::string::npos) << run.out;
-    // Nothing else in the folder: no output for the bad file, no temporary left.
+    // Nothing else in the folder but the batch's mark: no output for the bad file, no temporary left.
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(at("out")))
         written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(written, (std::vector<std::string>{".tressmor-render-output", "a.wav", "b.wav"}));
     SoundFile a;
     ASSERT_TRUE(readSound(at("out/a.wav"), a));
     EXPECT_EQ(a.info.channels, 1);
@@ -109,6 +109,35 @@ TEST_F(RenderBatch, AFolderNeedsRecursiveAndAMistypedSettingStopsTheBatchOnce)
     run = tool({at("in/a.wav"), at("in/b.wav"), at("x.wav")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("--out-dir"), std::string::npos) << run.err;
+}
+
+// A rerun finds the earlier batch's output folder (marked) inside the tree and
+// leaves it out, whatever --out-dir it gets now; what it leaves out is said.
+TEST_F(RenderBatch, ARerunWithRecursiveLeavesEarlierOutputFoldersOut)
+{
+    makeInputs();
+    std::ofstream(at("in/notes.txt")) << "not sound";
+    ToolRun first = tool({at("in"), "--recursive", "--out-dir", at("in/rendered")});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("6 files: 6 rendered"), std::string::npos) << first.out;
+    EXPECT_NE(first.err.find("left out 1 file ending in .txt"), std::string::npos) << first.err;
+    for (const char* again : {"rendered-again", "rendered-once-more"}) {
+        ToolRun rerun = tool({at("in"), "--recursive", "--out-dir", at(std::string("in/") + again)});
+        ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
+        EXPECT_NE(rerun.out.find("6 files: 6 rendered"), std::string::npos) << again << ": " << rerun.out;
+        EXPECT_NE(rerun.err.find("folder"), std::string::npos) << rerun.err;
+        EXPECT_FALSE(std::filesystem::exists(at(std::string("in/") + again + "/rendered")));
+    }
+}
+
+// The same input named twice, or by its name and its folder, is one file.
+TEST_F(RenderBatch, AnInputNamedTwiceIsRenderedOnceAndSaidSo)
+{
+    makeInputs();
+    ToolRun run = tool({at("in/a.wav"), at("in/../in/a.wav"), at("in/b.wav"), "--out-dir", at("out")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("named more than once; rendered once"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("2 files: 2 rendered, 0 failed, 0 skipped"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ TEST_P(ProgressLine, FitsTheTerminalAndRedrawsInPlace)
 {
     const TerminalCase& c = GetParam();
     ASSERT_TRUE(writeSound(in(), testSignal(2, kRate, 0.2), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    // Enough silence after the input for the render to last well past the
-    // first second, when the bar first shows: about three seconds at 600x
-    // real time, and longer on a slower machine.
-    TerminalRun run = runOnTerminal({in(), out(), "--tail", "1800", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
+    // Enough silence after the input for the render to last well over the
+    // second after which the line shows, on a fast machine too (600 s of
+    // audio take under a second on an idle one).
+    TerminalRun run = runOnTerminal({in(), out(), "--tail", "2400", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
                                     c.columns, c.resizeTo);
     ASSERT_EQ(run.exitCode, 0) << run.screen;
     std::vector<std::string> lines = drawnLines(run.screen);
@@ -163,6 +163,29 @@ TEST_F(MidiMapFile, AnUnboundControllerIsWarnedAboutAndTheRenderGoesOn)
     EXPECT_TRUE(readSound(out(), result));
 }
 
+// A change timed after the end (of the input and its tail) cannot be sent: the
+// render says so, alone and in a batch, and the changes inside it are sent.
+TEST_F(MidiMapFile, AControlChangeAfterTheEndIsWarnedAbout)
+{
+    SoundFile input;
+    ASSERT_TRUE(readSound(in(), input));
+    double seconds = static_cast<double>(input.info.frames) / input.info.samplerate;
+    std::string late = "1=64@" + std::to_string(seconds + 0.5);
+    ToolRun run = tool({in(), out(), "--midi-cc", "1=10@0.1", "--midi-cc", late});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: --midi-cc 1=64@"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("comes after the end of the render"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("1=10@"), std::string::npos) << run.err;
+
+    ToolRun tailed = tool({in(), out(), "--midi-cc", late, "--tail", "1"});
+    ASSERT_EQ(tailed.exitCode, 0) << tailed.err;
+    EXPECT_EQ(tailed.err.find("after the end"), std::string::npos) << tailed.err;
+
+    ToolRun batch = tool({in(), "--out-dir", folder.path("batch"), "--midi-cc", late});
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_NE(batch.out.find("warning: --midi-cc 1=64@"), std::string::npos) << batch.out;
+}
+
 TEST_F(MidiMapFile, AMissingMapFileIsAnError)
 {
     ToolRun run = tool({in(), out(), "--midi-map", folder.path("missing.txt")});
@@ -208,6 +231,32 @@ TEST(SnapshotTool, HelpExitsZeroAndAnUnknownProgramIsNamedWithTheNearOnes)
         << wrong.err;
     ToolRun bad = runTool({"--frobnicate"}, {}, wiring);
     EXPECT_EQ(bad.exitCode, 2);
+}
+
+// Every refusal names what was wrong, not only the usage.
+TEST(SnapshotTool, EveryRefusalSaysWhatWasWrong)
+{
+    struct Refusal {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"--frobnicate"}, 2, "tressmor-snapshot: unknown option --frobnicate"},
+        {{"stray"}, 2, "unexpected argument \"stray\""},
+        {{"--scale", "3"}, 2, "--scale takes 1, 1.5 or 2 (100, 150 or 200 %), not \"3\""},
+        {{"--output"}, 2, "--output needs a value"},
+        {{"--output", "/nonexistent-folder/x.png"}, 1, "cannot write /nonexistent-folder/x.png: /nonexistent-folder: "},
+        {{"--output", "/tmp"}, 1, "cannot write /tmp: it is a folder"},
+        {{"--plugin", "/nonexistent.so", "--output", "/tmp/x.png"}, 1, "/nonexistent.so"},
+    };
+    ToolWiring wiring;
+    wiring.program = TRESSMOR_SNAPSHOT_PATH;
+    for (const Refusal& refusal : refusals) {
+        ToolRun run = runTool(refusal.arguments, {}, wiring);
+        EXPECT_EQ(run.exitCode, refusal.exitCode) << refusal.says;
+        EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+    }
 }
 
 // The width and height from a PNG's header chunk; 0 x 0 when it is none.

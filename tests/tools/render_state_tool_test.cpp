@@ -1,4 +1,4 @@
-// Program, bank and settings files on the command line: saved, loaded back
+// Program, bank and render state files on the command line: saved, loaded back
 // to the same render, refused with a message and no output.
 #include "render_tool_fixture.h"
 
@@ -114,6 +114,29 @@ TEST_F(RenderState, SettingsRoundTripThroughAsSettings)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find(at("bad.txt") + ":3: expected PARAM=VALUE"), std::string::npos) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(at("no.wav")));
+}
+
+// Factory programs store engine choices as host values ("Warp" as
+// 0.714286029) that the name sets a hair apart; the name sounds the same, so
+// it is what --as-settings writes, and the state written renders as the program.
+TEST_F(RenderState, ChoicesOfFactoryProgramsAreWrittenByNameAndRenderTheSame)
+{
+    for (const char* program : {"Warp Factor", "Series - Zentrox", "Boxy Bits"}) {
+        ToolRun listed = tool({"--program", program, "--list-params", "--as-settings"});
+        ASSERT_EQ(listed.exitCode, 0) << listed.err;
+        std::istringstream lines(listed.out);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* choice : {"Type=", "Mode=", "Activ"}) {
+                if (line.find(choice) != std::string::npos) {
+                    EXPECT_EQ(line.find('@'), std::string::npos) << program << ": " << line;
+                }
+            }
+        std::ofstream(at("state.txt")) << listed.out;
+        ASSERT_EQ(tool({at("in.wav"), at("program.wav"), "--program", program}).exitCode, 0);
+        ToolRun applied = tool({at("in.wav"), at("state.wav"), "--settings", at("state.txt")});
+        ASSERT_EQ(applied.exitCode, 0) << applied.err;
+        EXPECT_TRUE(sameBytes(at("program.wav"), at("state.wav"))) << program;
+    }
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ protected:
         std::string first = fileText(a);
         return !first.empty() && first == fileText(b);
     }
-    // The same format and the same samples to the bit. (Not the same bytes:
-    // libsndfile stamps float WAV files with the time they were written.)
+    // The same format and the same samples to the bit, whatever else the files hold.
     ::testing::AssertionResult sameSound(const std::string& a, const std::string& b) const
     {
         SoundFile first, second;

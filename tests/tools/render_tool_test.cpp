@@ -268,7 +268,7 @@ TEST_P(RefusedValues, ExitNonZeroWithTheRangeOrChoicesAndWriteNothing)
 INSTANTIATE_TEST_SUITE_P(
     Settings, RefusedValues,
     ::testing::Values(
-        RefusedCase{"LevelAboveRange", "Output=12 dB", "Output takes -74 dB to 6 dB; \"12 dB\" is outside"},
+        RefusedCase{"LevelAboveRange", "Output=12 dB", "Output takes -60 dB to 6 dB; \"12 dB\" is outside"},
         RefusedCase{"FrequencyBelowRange", "Lo XOver=50 Hz", "Lo XOver takes 100 Hz to 1000 Hz"},
         RefusedCase{"FrequencyAboveRange", "LoXover=2000", "Lo XOver takes 100 Hz to 1000 Hz"},
         RefusedCase{"KiloAboveRange", "Hi XOver=30k", "Hi XOver takes 1000 Hz to 10000 Hz"},
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"MissingInput", {"missing.wav", "out.wav", "--plugin", kP}, "cannot read"},
         ErrorCase{"UnreadableInput", {"text.wav", "out.wav", "--plugin", kP}, "cannot read"},
-        ErrorCase{"UnsupportedFormat", {"in.au", "out.wav", "--plugin", kP}, "reads WAV, AIFF or FLAC"},
+        ErrorCase{"UnsupportedFormat", {"in.au", "out.wav", "--plugin", kP}, "reads WAV, AIFF, FLAC and Ogg"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav", "--plugin", kP}, "mono or stereo"},
         ErrorCase{"OutputIsInput", {"in.wav", "in.wav", "--plugin", kP}, "is the input file"},
         ErrorCase{"UnknownProgram", {"in.wav", "kept.wav", "--plugin", kP, "--program", "Mutli Init"},

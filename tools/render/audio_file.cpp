@@ -18,7 +18,7 @@ struct MajorFormat {
 };
 constexpr MajorFormat kReadable[] = {
     {SF_FORMAT_WAV, "WAV"},   {SF_FORMAT_WAVEX, "WAV"}, {SF_FORMAT_RF64, "WAV"},
-    {SF_FORMAT_AIFF, "AIFF"}, {SF_FORMAT_FLAC, "FLAC"},
+    {SF_FORMAT_AIFF, "AIFF"}, {SF_FORMAT_FLAC, "FLAC"}, {SF_FORMAT_OGG, "Ogg"},
 };
 
 bool isReadableFormat(int format)
@@ -29,12 +29,18 @@ bool isReadableFormat(int format)
     return false;
 }
 
+// libsndfile's name of a major format; its table is looked up by position.
 std::string formatName(int format)
 {
-    SF_FORMAT_INFO info{};
-    info.format = format & SF_FORMAT_TYPEMASK;
-    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof(info)) == 0 && info.name != nullptr)
-        return info.name;
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof(info)) == 0 &&
+            info.format == (format & SF_FORMAT_TYPEMASK) && info.name != nullptr)
+            return info.name;
+    }
     return "an unknown format";
 }
 
@@ -68,6 +74,45 @@ std::string promisedMore(SNDFILE* file)
     return std::string();
 }
 
+// libsndfile seeks in most formats (FLAC and Ogg to find their ends, WAV and
+// AIFF past chunks it skips), which a pipe cannot do: standard input that is
+// not a seekable file is copied to a temporary without a name first. Answers
+// a descriptor to read from, or -1 with the reason.
+int seekableStandardInput(std::string& error)
+{
+    if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0)
+        return dup(STDIN_FILENO);
+    const char* folder = getenv("TMPDIR") != nullptr && getenv("TMPDIR")[0] != '\0' ? getenv("TMPDIR") : "/tmp";
+    int spool = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool < 0) {
+        std::string pattern = std::string(folder) + "/.tressmor-render-input.XXXXXX";
+        spool = mkostemp(pattern.data(), O_CLOEXEC);
+        if (spool >= 0)
+            unlink(pattern.c_str());
+    }
+    if (spool < 0) {
+        error = std::string("cannot read standard input: no room for a temporary copy in ") + folder + ": " +
+                strerror(errno);
+        return -1;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        ssize_t put = got > 0 ? ::write(spool, buffer.data(), static_cast<size_t>(got)) : -1;
+        if (got < 0 || put != got) {
+            error = std::string("cannot read standard input: ") + strerror(errno);
+            close(spool);
+            return -1;
+        }
+    }
+    lseek(spool, 0, SEEK_SET);
+    return spool;
+}
+
 std::string secondsText(long long frames, int rate)
 {
     char text[32];
@@ -94,22 +139,26 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
     std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
     reader->name = standardInput ? "standard input" : path;
     SF_INFO info{};
-    reader->file = standardInput ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE)
-                                 : sf_open(path.c_str(), SFM_READ, &info);
+    int input = standardInput ? seekableStandardInput(error) : -1;
+    if (standardInput && input < 0)
+        return nullptr;
+    reader->file = standardInput ? sf_open_fd(input, SFM_READ, &info, SF_TRUE) : sf_open(path.c_str(), SFM_READ, &info);
     if (reader->file == nullptr) {
-        error = "cannot read " + reader->name + ": " + sf_strerror(nullptr);
+        error = "cannot read " + reader->name + ": " + sf_strerror(nullptr);  // sf_open_fd has closed `input`
         return nullptr;
     }
     if (!isReadableFormat(info.format)) {
-        error = path + " is " + formatName(info.format) + "; tressmor-render reads WAV, AIFF or FLAC";
+        error = reader->name + " is " + formatName(info.format) +
+                "; tressmor-render reads WAV, AIFF, FLAC and Ogg (Vorbis, Opus)";
         return nullptr;
     }
     if (info.channels < 1 || info.channels > 2) {
-        error = path + " has " + std::to_string(info.channels) + " channels; tressmor-render takes mono or stereo";
+        error = reader->name + " has " + std::to_string(info.channels) +
+                " channels; tressmor-render takes mono or stereo";
         return nullptr;
     }
     if (info.samplerate <= 0) {
-        error = path + " has no sample rate";
+        error = reader->name + " has no sample rate";
         return nullptr;
     }
     reader->cutShort = promisedMore(reader->file);
@@ -180,6 +229,9 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     writer->integerFormat = !isFloatFormat(format.sndfileFormat);
     // Integer formats clip, rather than wrap, what a plug-in puts out beyond full scale.
     sf_command(writer->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // A float WAV's PEAK chunk records the time of writing, so two renders of
+    // the same input would differ; outputs carry nothing but the audio.
+    sf_command(writer->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return writer;
 }
 

@@ -1,5 +1,5 @@
 // Sound files through libsndfile: a reader that checks what it is given
-// (WAV, AIFF or FLAC, mono or stereo; "-" for standard input) and notices a
+// (WAV, AIFF, FLAC or Ogg, mono or stereo; "-" for standard input) and notices a
 // file cut short, and a writer that never leaves a partial or damaged file
 // behind: it writes a temporary file and puts it in place (OutputTarget) only
 // when every frame is written and closed.

@@ -1,12 +1,14 @@
 #include "batch_runner.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -22,9 +24,67 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSoundExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
+constexpr const char* kSoundExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga", ".opus"};
 
 using Clock = std::chrono::steady_clock;
+
+// The signals that end a batch. The parent holds them blocked except while it
+// waits for its jobs, so a stop is noticed there and never in the middle of
+// starting or collecting one.
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t stopRequested = 0;
+
+void noteStop(int signalNumber) { stopRequested = signalNumber; }
+
+class StopSignals {
+public:
+    StopSignals()
+    {
+        stopRequested = 0;
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int number : kStopSignals)
+            sigaddset(&stops, number);
+        sigprocmask(SIG_BLOCK, &stops, &outside);
+        struct sigaction noting{};
+        noting.sa_handler = noteStop;
+        sigemptyset(&noting.sa_mask);
+        for (size_t i = 0; i < kStopSignals.size(); ++i)
+            sigaction(kStopSignals[i], &noting, &previous[i]);
+    }
+    ~StopSignals() { restore(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The handlers and mask the process had: a job takes them back at once, so
+    // a signal ends it as it ends a render of one file (its temporary removed).
+    void restore()
+    {
+        for (size_t i = 0; i < kStopSignals.size(); ++i)
+            sigaction(kStopSignals[i], &previous[i], nullptr);
+        sigprocmask(SIG_SETMASK, &outside, nullptr);
+    }
+    // The mask to wait under: the stop signals let through.
+    const sigset_t* waiting() const { return &outside; }
+
+private:
+    sigset_t outside{};
+    std::array<struct sigaction, kStopSignals.size()> previous{};
+};
+
+const char* signalName(int number)
+{
+    switch (number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
 
 std::string lowered(std::string text)
 {
@@ -40,24 +100,55 @@ std::string joined(const std::string& folder, const std::string& relative)
     return (fs::path(folder) / relative).lexically_normal().string();
 }
 
-// Sound files under `folder`, relative to it, sorted; hidden entries and the
-// output folder (when it lies inside) are left out.
-std::vector<std::string> soundFilesUnder(const std::string& folder, const std::string& outDir)
+bool isOutputFolder(const fs::path& folder, const std::string& outDir)
+{
+    std::error_code ignored;
+    return sameFile(folder.string(), outDir) || fs::exists(folder / kOutputFolderMark, ignored);
+}
+
+// "3 files ending in .txt" for each extension left out, in the order of the extensions.
+void noteLeftOut(const std::string& folder, const std::map<std::string, int>& leftOut, int outputFolders,
+                 std::vector<std::string>& notes)
+{
+    for (const auto& [extension, count] : leftOut)
+        notes.push_back("--recursive left out " + std::to_string(count) + (count == 1 ? " file" : " files") +
+                        (extension.empty() ? " without an extension" : " ending in " + extension) + " in " + folder +
+                        ": not a sound file tressmor-render reads");
+    if (outputFolders > 0)
+        notes.push_back("--recursive left out " + std::to_string(outputFolders) +
+                        (outputFolders == 1 ? " folder" : " folders") + " in " + folder +
+                        " that a tressmor-render batch wrote");
+}
+
+// Sound files under `folder`, relative to it, sorted; hidden entries, the
+// output folder and every folder an earlier batch wrote are left out, and
+// what else is left out is said.
+std::vector<std::string> soundFilesUnder(const std::string& folder, const std::string& outDir,
+                                         std::vector<std::string>& notes)
 {
     std::vector<std::string> found;
+    std::map<std::string, int> leftOut;
+    int outputFolders = 0;
     std::error_code failure;
     fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, failure);
     for (auto entry = walk; !failure && entry != fs::recursive_directory_iterator(); entry.increment(failure)) {
         const fs::path& path = entry->path();
         std::error_code ignored;
-        if (isHidden(path) || (entry->is_directory(ignored) && sameFile(path.string(), outDir))) {
-            if (entry->is_directory(ignored))
+        bool directory = entry->is_directory(ignored);
+        if (isHidden(path) || (directory && isOutputFolder(path, outDir))) {
+            outputFolders += directory && !isHidden(path) ? 1 : 0;
+            if (directory)
                 entry.disable_recursion_pending();
             continue;
         }
-        if (entry->is_regular_file(ignored) && looksLikeSoundFile(path.string()))
+        if (!entry->is_regular_file(ignored))
+            continue;
+        if (looksLikeSoundFile(path.string()))
             found.push_back(path.lexically_relative(folder).string());
+        else
+            ++leftOut[lowered(path.extension().string())];
     }
+    noteLeftOut(folder, leftOut, outputFolders, notes);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -66,7 +157,8 @@ struct Candidate {
     std::string input, output;
 };
 
-std::vector<Candidate> candidatesOf(const BatchRequest& request, std::vector<std::string>& failed)
+std::vector<Candidate> candidatesOf(const BatchRequest& request, std::vector<std::string>& failed,
+                                    std::vector<std::string>& notes)
 {
     std::vector<Candidate> candidates;
     for (const std::string& input : request.inputs) {
@@ -83,7 +175,7 @@ std::vector<Candidate> candidatesOf(const BatchRequest& request, std::vector<std
             failed.push_back(input + " is a folder; --recursive renders the sound files in it");
             continue;
         }
-        for (const std::string& relative : soundFilesUnder(input, request.outDir))
+        for (const std::string& relative : soundFilesUnder(input, request.outDir, notes))
             candidates.push_back({joined(input, relative), joined(request.outDir, relative)});
     }
     return candidates;
@@ -124,6 +216,17 @@ public:
     }
 
     void begin() { drawProgress(); }
+
+    void stopped(int signalNumber, int unfinished)
+    {
+        // The terminal has echoed "^C" onto the progress line; the line goes first.
+        if (drawing)
+            fprintf(out.problems, "\r\033[K");
+        drawn = false;
+        fprintf(out.problems, "tressmor-render: stopped by %s; %d file%s not rendered, no partial output left\n",
+                signalName(signalNumber), unfinished, unfinished == 1 ? "" : "s");
+        fflush(out.problems);
+    }
 
     void close()
     {
@@ -198,7 +301,8 @@ void writeAll(int fd, const std::string& text)
 
 // The child renders, writes its summary or reason to the pipe and ends with
 // 0 or 1, skipping the parent's exit handlers and buffers.
-bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem, RunningJob& job, std::string& error)
+bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem, StopSignals& stops, RunningJob& job,
+              std::string& error)
 {
     int ends[2];
     if (pipe(ends) != 0) {
@@ -214,6 +318,7 @@ bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem
         return false;
     }
     if (child == 0) {
+        stops.restore();
         close(ends[0]);
         std::string summary, why;
         bool ok = makeParentFolder(item.output, why) && renderItem(item, summary, why);
@@ -228,15 +333,21 @@ bool startJob(const BatchItem& item, size_t index, const BatchRender& renderItem
     return true;
 }
 
-// Reads from the jobs' pipes until one of them ends; answers its place.
-size_t waitForOne(std::vector<RunningJob>& running)
+// Reads from the jobs' pipes until one of them ends; answers its place, or
+// running.size() when a stop signal came first.
+size_t waitForOne(std::vector<RunningJob>& running, const StopSignals& stops)
 {
     for (;;) {
+        if (stopRequested != 0)
+            return running.size();
         std::vector<pollfd> watched;
         for (const RunningJob& job : running)
             watched.push_back({job.pipe, POLLIN, 0});
-        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+        if (ppoll(watched.data(), watched.size(), nullptr, stops.waiting()) < 0) {
+            if (errno == EINTR)
+                continue;
             return 0;
+        }
         for (size_t i = 0; i < running.size(); ++i) {
             if (watched[i].revents == 0)
                 continue;
@@ -268,6 +379,20 @@ bool collectJob(RunningJob& job, std::string& text)
     return ok;
 }
 
+// Passes the stop on to every job and waits for them all: no job outlives
+// the batch, and each removes its own unfinished output as it ends.
+void stopJobs(std::vector<RunningJob>& running, int signalNumber)
+{
+    for (const RunningJob& job : running)
+        kill(job.pid, signalNumber);
+    for (RunningJob& job : running) {
+        close(job.pipe);
+        int status = 0;
+        while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
 }  // namespace
 
 bool looksLikeSoundFile(const std::string& path)
@@ -276,20 +401,92 @@ bool looksLikeSoundFile(const std::string& path)
     return std::find(std::begin(kSoundExtensions), std::end(kSoundExtensions), extension) != std::end(kSoundExtensions);
 }
 
+namespace {
+
+// The candidates of one shard: every N-th in the order of the outputs' names.
+std::vector<Candidate> shardOf(std::vector<Candidate> candidates, int shard, int shards)
+{
+    if (shards <= 1)
+        return candidates;
+    std::vector<Candidate> sorted = candidates;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.output < b.output; });
+    std::vector<Candidate> part;
+    for (size_t i = static_cast<size_t>(shard - 1); i < sorted.size(); i += static_cast<size_t>(shards))
+        part.push_back(sorted[i]);
+    // Back in the order given, so a shard reads like the batch it is part of.
+    std::vector<Candidate> ordered;
+    for (const Candidate& candidate : candidates)
+        for (const Candidate& taken : part)
+            if (taken.output == candidate.output && taken.input == candidate.input) {
+                ordered.push_back(candidate);
+                break;
+            }
+    return ordered;
+}
+
+// One candidate for each output: an input named twice (by two names or by a
+// file and its folder) is rendered once; two inputs for one output are a failure.
+std::vector<Candidate> distinctOutputs(const std::vector<Candidate>& candidates, BatchPlan& plan)
+{
+    std::vector<Candidate> distinct;
+    std::map<std::string, std::string> claimed;  // output -> the input that writes it
+    for (const Candidate& candidate : candidates) {
+        auto [earlier, fresh] = claimed.emplace(candidate.output, candidate.input);
+        if (fresh) {
+            distinct.push_back(candidate);
+        } else if (earlier->second == candidate.input || sameFile(earlier->second, candidate.input)) {
+            plan.notes.push_back(candidate.input + " is named more than once; rendered once, into " + candidate.output);
+        } else {
+            plan.failed.push_back(candidate.input + ": " + candidate.output + " is already the output of " +
+                                  earlier->second);
+        }
+    }
+    return distinct;
+}
+
+}  // namespace
+
+bool markOutputFolder(const std::string& folder, std::string& error)
+{
+    std::string path = (fs::path(folder) / kOutputFolderMark).string();
+    std::error_code ignored;
+    if (fs::exists(path, ignored))
+        return true;
+    FILE* mark = fopen(path.c_str(), "w");
+    if (mark == nullptr) {
+        error = "cannot mark " + folder + " as an output folder: " + strerror(errno);
+        return false;
+    }
+    fputs("tressmor-render wrote this folder; tressmor-render --recursive leaves it out.\n", mark);
+    return fclose(mark) == 0;
+}
+
+bool parseShard(const std::string& text, int& shard, int& shards)
+{
+    int k = 0, n = 0;
+    char end = 0;
+    if (sscanf(text.c_str(), "%d/%d%c", &k, &n, &end) != 2 || n < 1 || k < 1 || k > n)
+        return false;
+    shard = k;
+    shards = n;
+    return true;
+}
+
+namespace {
+
+bool sameFileOrName(const std::string& a, const std::string& b) { return a == b || sameFile(a, b); }
+
+}  // namespace
+
 BatchPlan planBatch(const BatchRequest& request)
 {
     BatchPlan plan;
-    std::map<std::string, std::string> claimed;  // output -> the input that writes it
-    for (Candidate& candidate : candidatesOf(request, plan.failed)) {
+    std::vector<Candidate> all = distinctOutputs(candidatesOf(request, plan.failed, plan.notes), plan);
+    for (Candidate& candidate : shardOf(all, request.shard, request.shards)) {
         std::error_code ignored;
-        if (sameFile(candidate.input, candidate.output)) {
+        if (sameFileOrName(candidate.input, candidate.output)) {
             plan.failed.push_back(candidate.input + ": its output " + candidate.output + " is the input itself");
-            continue;
-        }
-        auto [earlier, fresh] = claimed.emplace(candidate.output, candidate.input);
-        if (!fresh) {
-            plan.failed.push_back(candidate.input + ": " + candidate.output + " is already the output of " +
-                                  earlier->second);
             continue;
         }
         if (fs::is_directory(candidate.output, ignored)) {
@@ -350,17 +547,20 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
         console.note(message);
     for (const std::string& message : plan.skipped)
         console.note(message);
+    for (const std::string& message : plan.notes)
+        console.note(message);
     console.begin();
 
     const size_t slots = static_cast<size_t>(std::max(1, jobs));
+    StopSignals stops;
     std::vector<RunningJob> running;
     size_t next = 0;
     while (next < plan.items.size() || !running.empty()) {
-        while (running.size() < slots && next < plan.items.size()) {
+        while (running.size() < slots && next < plan.items.size() && stopRequested == 0) {
             const BatchItem& item = plan.items[next];
             RunningJob job;
             std::string error;
-            if (startJob(item, next, renderItem, job, error))
+            if (startJob(item, next, renderItem, stops, job, error))
                 running.push_back(job);
             else {
                 ++totals.failed;
@@ -368,9 +568,15 @@ BatchTotals runBatch(const BatchPlan& plan, int jobs, const BatchRender& renderI
             }
             ++next;
         }
-        if (running.empty())
+        if (running.empty() && stopRequested == 0)
             continue;
-        size_t done = waitForOne(running);
+        size_t done = running.empty() ? 0 : waitForOne(running, stops);
+        if (stopRequested != 0) {
+            totals.stoppedBy = stopRequested;
+            stopJobs(running, totals.stoppedBy);
+            console.stopped(totals.stoppedBy, static_cast<int>(running.size() + plan.items.size() - next));
+            return totals;
+        }
         RunningJob& job = running[done];
         const BatchItem& item = plan.items[job.item];
         std::string text;

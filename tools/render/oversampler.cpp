@@ -87,10 +87,14 @@ long long UpsamplingSource::read(float* interleaved, long long frames)
         if (got < 0)
             return -1;
         if (got == 0) {
+            ended = true;
+            std::vector<float> silence(static_cast<size_t>(kEndPadFrames) * channelCount, 0.0f);
+            resampler->process(silence.data(), static_cast<size_t>(kEndPadFrames), pending);
             resampler->flush(pending);
             flushed = true;
             break;
         }
+        framesRead += got;
         fileLevels.add(chunk.data(), static_cast<int>(got * channelCount));
         resampler->process(chunk.data(), static_cast<size_t>(got), pending);
     }
@@ -115,10 +119,14 @@ std::unique_ptr<DownsamplingSink> DownsamplingSink::create(FrameSink& file, int 
 bool DownsamplingSink::pass()
 {
     long long frames = static_cast<long long>(ready.size()) / channelCount;
-    bool written = frames == 0 || file.write(ready.data(), frames);
-    fileLevels.add(ready.data(), static_cast<int>(ready.size()));
+    long long length = lengthFrom != nullptr ? lengthFrom->fileFrames() : -1;
+    if (length >= 0)
+        frames = std::min(frames, std::max(0LL, length - written));
+    bool passed = frames == 0 || file.write(ready.data(), frames);
+    fileLevels.add(ready.data(), static_cast<int>(frames * channelCount));
+    written += frames;
     ready.clear();
-    return written;
+    return passed;
 }
 
 bool DownsamplingSink::write(const float* interleaved, long long frames)
@@ -144,7 +152,10 @@ bool RenderStages::open(FrameSource& file, FrameSink& out, int channels, double 
         return true;
     up = UpsamplingSource::create(file, channels, rate, factor, error);
     down = DownsamplingSink::create(out, channels, rate, factor, error);
-    return up && down;
+    if (!up || !down)
+        return false;
+    down->endWith(*up);
+    return true;
 }
 
 bool RenderStages::finish(RenderResult& result, std::string& error)
@@ -155,7 +166,7 @@ bool RenderStages::finish(RenderResult& result, std::string& error)
         error = "writing the output failed";
         return false;
     }
-    result.frames /= factor;
+    result.frames = up->fileFrames();
     result.in = up->levels();
     result.out = down->levels();
     return true;

@@ -3,8 +3,11 @@
 // that multiple of the rate, and its output is downsampled back. soxr's
 // streaming output is time-aligned with its input (it holds back its filter
 // delay and gives it up when flushed at the end), so a click at frame n of the
-// input comes out at frame n; the source and sink below only have to flush at
-// the end to get every frame.
+// input comes out at frame n. The plug-in's output does not stop where the
+// input does, though, and the last output frames are made from the plug-in's
+// output on both sides of the end: the source therefore goes on past the file
+// with silence, the plug-in runs over it, and the sink keeps exactly the
+// file's frames, so the end comes out as the middle of a longer file would.
 //
 // They sit between the file and the render loop: the loop sees a source and a
 // sink at the high rate and needs no changes.
@@ -47,8 +50,13 @@ public:
     static std::unique_ptr<UpsamplingSource> create(FrameSource& file, int channels, double rate, int factor,
                                                     std::string& error);
     long long read(float* interleaved, long long frames) override;
-    long long totalFrames() const override { return file.totalFrames() * factor; }
+    long long totalFrames() const override { return (file.totalFrames() + kEndPadFrames) * factor; }
     std::string failure() const override { return file.failure(); }
+    // The frames the file gave, once it has ended; -1 before.
+    long long fileFrames() const { return ended ? framesRead : -1; }
+    // The silence after the file, in frames at the file's rate: more than the
+    // reach of both resamplers' filters at every factor.
+    static constexpr long long kEndPadFrames = 1024;
     // The input as read from the file, before upsampling.
     const SignalLevels& levels() const { return fileLevels; }
 
@@ -62,6 +70,8 @@ private:
     std::vector<float> pending, chunk;
     size_t pendingStart = 0;  // in samples
     bool flushed = false;
+    bool ended = false;
+    long long framesRead = 0;
     SignalLevels fileLevels;
 };
 
@@ -73,6 +83,8 @@ public:
     bool write(const float* interleaved, long long frames) override;
     // Writes the last frames the filter holds; call once after the last write.
     bool finish();
+    // Writes no frame beyond the file's length, once `source` knows it.
+    void endWith(const UpsamplingSource& source) { lengthFrom = &source; }
     // The output as written to the file.
     const SignalLevels& levels() const { return fileLevels; }
 
@@ -84,6 +96,8 @@ private:
     std::unique_ptr<Resampler> resampler;
     std::vector<float> ready;
     SignalLevels fileLevels;
+    const UpsamplingSource* lengthFrom = nullptr;
+    long long written = 0;
 };
 
 // The render loop's source and sink: the file's own, or, at a factor above

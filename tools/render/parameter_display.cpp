@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "name_match.h"
+#include "sound_range.h"
 #include "typed_value.h"
 
 namespace {
@@ -38,6 +39,12 @@ ParameterDisplay::ParameterDisplay(VstPlugin& p, VstInt32 i) : plugin(p), index(
         low = hasNumbers ? std::fmin(low, number.value) : number.value;
         high = hasNumbers ? std::fmax(high, number.value) : number.value;
         hasNumbers = true;
+    }
+    // The range told and taken is the one the sound reaches, not the one shown.
+    SoundRange sound = soundRangeOf(plugin, index);
+    if (sound.known && hasNumbers) {
+        low = std::fmax(low, sound.low);
+        high = std::fmin(high, sound.high);
     }
 }
 

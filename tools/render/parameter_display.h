@@ -22,7 +22,8 @@ public:
     // True when every text shown is a word: a choice, typed by word or number.
     bool isChoice() const { return !hasNumbers; }
     std::vector<std::string> words() const;
-    // The smallest and largest numbers shown (-inf included), when any is.
+    // The smallest and largest numbers shown (-inf included), when any is,
+    // within what the sound reaches where that is known (sound_range.h).
     double lowest() const { return low; }
     double highest() const { return high; }
     std::string label() const { return unit; }

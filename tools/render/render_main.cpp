@@ -1,5 +1,6 @@
 // tressmor-render: audio files through the Tressmor plug-in (or any VST 2.4
 // effect) from the command line, the way a host drives it.
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,10 +26,22 @@
 #include "preset_state.h"
 #include "render_options.h"
 #include "renderer.h"
-#include "settings_file.h"
+#include "render_state_file.h"
 #include "typed_value.h"
 
 namespace {
+
+void writeText(int fd, const char* text)
+{
+    size_t length = strlen(text);
+    while (length > 0) {
+        ssize_t n = write(fd, text, length);
+        if (n <= 0)
+            return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -41,12 +55,31 @@ int fail(const std::string& message, int code = kExitFailed)
 
 void warn(const std::string& message) { fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str()); }
 
+// Set in a batch's jobs, whose parent reports the stop once for all of them.
+volatile sig_atomic_t quietOnStop = 0;
+
+// Only async-signal-safe calls: the line the terminal echoed "^C" onto is
+// cleared and the stop said, then the process ends by the signal itself.
+void sayStopped(int signalNumber)
+{
+    if (quietOnStop != 0)
+        return;
+    termios terminal{};
+    if (tcgetattr(STDERR_FILENO, &terminal) == 0)
+        writeText(STDERR_FILENO, "\r\033[K");
+    const char* name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP";
+    writeText(STDERR_FILENO, "tressmor-render: stopped by ");
+    writeText(STDERR_FILENO, name);
+    writeText(STDERR_FILENO, "; nothing written\n");
+}
+
 void removePendingOutput(int signalNumber)
 {
     const char* pending = pendingTemporaryFile();
     if (pending[0] != '\0')
         unlink(pending);
     removePrivateMidiMapNow();
+    sayStopped(signalNumber);
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -108,8 +141,10 @@ bool checkBatchAndSaving(const RenderOptions& o, bool listing, bool demo, int fi
         error = "--out-dir DIR needs at least one IN";
     else if (batch && (o.demoRateGiven || !o.against.empty()))
         error = "--rate and --against do not go with --out-dir";
-    else if (!batch && (o.recursive || o.overwrite || o.jobs > 0))
-        error = "--recursive, --overwrite and --jobs work with --out-dir DIR";
+    else if (!batch && (o.recursive || o.overwrite || o.jobs > 0 || !o.shard.empty()))
+        error = "--recursive, --overwrite, --jobs and --shard work with --out-dir DIR";
+    else if (int k = 0, n = 0; !o.shard.empty() && !parseShard(o.shard, k, n))
+        error = "--shard \"" + o.shard + "\": expected K/N with 1 <= K <= N, e.g. --shard 2/8";
     else if (o.asSettings && !o.listParams)
         error = "--as-settings works with --list-params";
     else if (o.oversample > 1 && (listing || o.bench))
@@ -184,7 +219,7 @@ bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vec
 }
 
 // The state in a fixed order: a bank, the program within it, a program file
-// into that program, a settings file, then each --set.
+// into that program, a render state file, then each --set.
 std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channels, float rate, int block,
                                         std::string& error)
 {
@@ -197,7 +232,7 @@ std::unique_ptr<PluginRack> prepareRack(const RenderOptions& options, int channe
         return nullptr;
     if (!options.presetFile.empty() && !loadProgramFile(*rack, options.presetFile, error))
         return nullptr;
-    if (!options.settingsFile.empty() && !applySettingsFile(*rack, options.settingsFile, error))
+    if (!options.stateFile.empty() && !applyRenderStateFile(*rack, options.stateFile, error))
         return nullptr;
     for (const std::string& setting : options.settings)
         if (!rack->applySetting(setting, error))
@@ -278,6 +313,27 @@ void warnUnboundControllers(PluginRack& rack, const std::vector<MidiCue>& cues, 
     }
 }
 
+// Controller changes timed at or after the end of the render cannot be sent;
+// one line says which. Empty when every one falls inside.
+std::string lateCuesText(const std::vector<MidiCue>& cues, long long frames, double rate)
+{
+    std::string late;
+    size_t count = 0;
+    for (const MidiCue& cue : cues) {
+        if (cue.frame < frames)
+            continue;
+        char text[64];
+        snprintf(text, sizeof(text), "%d=%d@%g", cue.controller, cue.value, static_cast<double>(cue.frame) / rate);
+        late += (count++ == 0 ? "" : ", ") + std::string(text);
+    }
+    if (count == 0)
+        return late;
+    char length[32];
+    snprintf(length, sizeof(length), "%.2f s", static_cast<double>(frames) / rate);
+    return "--midi-cc " + late + (count == 1 ? " comes" : " come") + " after the end of the render (" + length +
+           "); not sent";
+}
+
 class WriterSink : public FrameSink {
 public:
     explicit WriterSink(AudioFileWriter& writer) : file(writer) {}
@@ -324,6 +380,9 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
     if (!writer)
         return false;
     TailedSource source(file, format.channels, std::llround(options.tailSeconds * format.sampleRate));
+    std::string late = lateCuesText(cues, source.totalFrames() * factor, static_cast<double>(rate) * factor);
+    if (alone && !late.empty())
+        warn(late);
     WriterSink fileSink(*writer);
     RenderStages stages;
     if (!stages.open(source, fileSink, format.channels, rate, factor, error))
@@ -340,6 +399,8 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
         !writer->commit(error))
         return false;
     summary = summaryText(out, *rack, result, *writer, format.channels, rate, factor);
+    if (!alone && !late.empty())
+        summary += "; warning: " + late;  // a batch's job reports through its summary
     return true;
 }
 
@@ -406,7 +467,7 @@ int list(const RenderOptions& options)
     if (options.listPrograms)
         rack->listPrograms();
     if (options.listParams && options.asSettings)
-        printf("%s", settingsText(*rack).c_str());
+        printf("%s", renderStateText(*rack).c_str());
     else if (options.listParams)
         rack->listParameters();
     return 0;
@@ -484,6 +545,7 @@ int bench(const RenderOptions& options)
 
 bool renderBatchItem(const RenderOptions& options, const BatchItem& item, std::string& summary, std::string& error)
 {
+    quietOnStop = 1;
     auto reader = AudioFileReader::open(item.input, error);
     if (!reader)
         return false;
@@ -512,13 +574,15 @@ bool makeOutputFolder(const std::string& folder, std::string& error)
 int renderBatch(const RenderOptions& options)
 {
     std::string error;
-    if (!makeOutputFolder(options.outDir, error))
+    if (!makeOutputFolder(options.outDir, error) || !markOutputFolder(options.outDir, error))
         return fail(error);
     BatchRequest request;
     request.inputs = options.inputs;
     request.outDir = options.outDir;
     request.recursive = options.recursive;
     request.overwrite = options.overwrite;
+    if (!options.shard.empty())
+        parseShard(options.shard, request.shard, request.shards);
     BatchPlan plan = planBatch(request);
     for (BatchItem& item : plan.items) {
         std::string ignored;
@@ -529,6 +593,10 @@ int renderBatch(const RenderOptions& options)
     BatchTotals totals = runBatch(plan, jobs, [&options](const BatchItem& item, std::string& summary, std::string& why) {
         return renderBatchItem(options, item, summary, why);
     });
+    if (totals.stoppedBy != 0) {
+        quietOnStop = 1;  // the batch has said it
+        raise(totals.stoppedBy);
+    }  // the process's own handler: the private map goes, then the process
     return totals.failed > 0 ? kExitFailed : 0;
 }
 

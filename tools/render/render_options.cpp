@@ -24,7 +24,7 @@ CLI::Validator within(double low, double high, const std::string& unit)
 }
 
 constexpr const char* kDescription =
-    "Processes a WAV, AIFF or FLAC file through the Tressmor plug-in (or any VST 2.4 effect)\n"
+    "Processes a WAV, AIFF, FLAC or Ogg (Vorbis, Opus) file through the Tressmor plug-in (or any VST 2.4 effect)\n"
     "as a host does, and writes the result in the input's format.\n"
     "  tressmor-render IN OUT [options]\n"
     "  tressmor-render IN... --out-dir DIR [--recursive] [--jobs N] [options]\n"
@@ -34,13 +34,17 @@ constexpr const char* kDescription =
 void describe(CLI::App& app, RenderOptions& options)
 {
     app.add_option("FILES", options.files,
-                   "IN OUT: input (WAV, AIFF or FLAC, mono or stereo; - reads standard input) and output (in the "
+                   "IN OUT: input (WAV, AIFF, FLAC or Ogg, mono or stereo; - reads standard input) and output (in the "
                    "input's format; - writes standard output; a device or FIFO is written into); with --out-dir, "
                    "every name is an input (IN...)")
         ->type_name("IN [OUT]");
     app.add_option("--out-dir", options.outDir,
                    "render every IN into DIR, each output named after its input and in its format")
         ->type_name("DIR");
+    app.add_option("--shard", options.shard,
+                   "--out-dir: render only the K-th (from 1) of N disjoint parts of the batch, for running the N parts "
+                   "on N machines (a Slurm array job, GNU parallel over ssh)")
+        ->type_name("K/N");
     app.add_flag("--recursive", options.recursive, "--out-dir: take the sound files in folders given as IN, "
                                                    "mirroring their tree under DIR");
     app.add_flag("--overwrite", options.overwrite, "--out-dir: replace outputs that exist (otherwise they are skipped)");
@@ -51,8 +55,8 @@ void describe(CLI::App& app, RenderOptions& options)
         ->type_name("FILE.fxp");
     app.add_option("--bank", options.bankFile, "load a VST bank file (all programs); --program then chooses in it")
         ->type_name("FILE.fxb");
-    app.add_option("--settings", options.settingsFile,
-                   "apply a file of PARAM=VALUE lines (the forms --set takes; # starts a comment), in order")
+    app.add_option("--settings", options.stateFile,
+                   "apply a render state file: PARAM=VALUE lines (the forms --set takes; # starts a comment), in order")
         ->type_name("FILE");
     app.add_option("--save-preset", options.savePreset,
                    "write the current program, after --program, --settings and --set, as a VST program file")
@@ -90,7 +94,7 @@ void describe(CLI::App& app, RenderOptions& options)
     app.add_flag("--list-params", options.listParams,
                  "list the parameters (name, current display and unit, host value, what they take) and exit");
     app.add_flag("--as-settings", options.asSettings,
-                 "--list-params: print the state as a --settings file (exact values as @ host values)");
+                 "--list-params: print the state as a render state file for --settings (exact values as @ host values)");
     app.add_flag("--bench", options.bench,
                  "print the real-time factor of rendering IN (or the demo loop); writes nothing");
     app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")

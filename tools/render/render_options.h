@@ -33,11 +33,12 @@ struct RenderOptions {
     bool recursive = false;
     bool overwrite = false;
     int jobs = 0;  // 0: one per core
+    std::string shard;  // --shard K/N
 
     // Whole states: applied in this order, before --settings and --set.
     std::string bankFile;     // --bank, then --program chooses in it
     std::string presetFile;   // --preset, into the current program
-    std::string settingsFile;
+    std::string stateFile;
     std::string savePreset, saveBank;
     bool asSettings = false;  // --list-params --as-settings
 

@@ -1,5 +1,8 @@
 #include "host_window.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -64,16 +67,20 @@ bool HostWindow::click(int x, int y)
     return true;
 }
 
-bool HostWindow::savePicture(const std::string& path)
+bool HostWindow::savePicture(const std::string& path, std::string& error)
 {
     Window source = editorWindow();
-    if (source == 0)
+    if (source == 0) {
+        error = "the editor put no window into the host's window";
         return false;
+    }
     XSync(display, False);
     XImage* image = XGetImage(display, source, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
-    if (image == nullptr)
+    if (image == nullptr) {
+        error = "the editor's window could not be read back from the display";
         return false;
+    }
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(picture);
     int stride = cairo_image_surface_get_stride(picture);
@@ -84,7 +91,10 @@ bool HostWindow::savePicture(const std::string& path)
     }
     XDestroyImage(image);
     cairo_surface_mark_dirty(picture);
-    bool saved = cairo_surface_write_to_png(picture, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    errno = 0;
+    cairo_status_t status = cairo_surface_write_to_png(picture, path.c_str());
     cairo_surface_destroy(picture);
-    return saved;
+    if (status != CAIRO_STATUS_SUCCESS)
+        error = "cannot write " + path + ": " + (errno != 0 ? strerror(errno) : cairo_status_to_string(status));
+    return status == CAIRO_STATUS_SUCCESS;
 }

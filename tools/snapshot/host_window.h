@@ -20,7 +20,7 @@ public:
     // A left click at (x, y) in the editor's window.
     bool click(int x, int y);
     // Writes the editor's window as it shows now to a PNG.
-    bool savePicture(const std::string& path);
+    bool savePicture(const std::string& path, std::string& error);
 
 private:
     unsigned long editorWindow();

@@ -19,6 +19,8 @@
 #include "xvfb_display.h"
 #include "zelIdentity.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -62,37 +64,62 @@ constexpr const char* kHelp =
 
 enum class Parsed { kRun, kHelp, kFailed };
 
-Parsed parseOptions(int argc, char** argv, SnapshotOptions& options)
+// The sizes --scale takes, as typed.
+constexpr std::pair<const char*, int> kScales[] = {{"1", 100}, {"1.5", 150}, {"2", 200}};
+
+// The options that take a value, and where it goes.
+std::string* valueOf(SnapshotOptions& options, const std::string& option)
+{
+    const std::pair<const char*, std::string SnapshotOptions::*> kValued[] = {
+        {"--plugin", &SnapshotOptions::plugin},
+        {"--program", &SnapshotOptions::program},
+        {"--output", &SnapshotOptions::output},
+        {"--display", &SnapshotOptions::display},
+    };
+    for (const auto& [name, member] : kValued)
+        if (option == name)
+            return &(options.*member);
+    return nullptr;
+}
+
+bool readScale(const std::string& text, SnapshotOptions& options, std::string& error)
+{
+    for (const auto& [typed, percent] : kScales)
+        if (text == typed) {
+            options.sizePercent = percent;
+            return true;
+        }
+    error = "--scale takes 1, 1.5 or 2 (100, 150 or 200 %), not \"" + text + "\"";
+    return false;
+}
+
+// kFailed with `error` saying what was wrong.
+Parsed parseOptions(int argc, char** argv, SnapshotOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         bool hasValue = i + 1 < argc;
+        std::string* value = valueOf(options, option);
         if (option == "--help" || option == "-h")
             return Parsed::kHelp;
-        if (option == "--plugin" && hasValue)
-            options.plugin = argv[++i];
-        else if (option == "--program" && hasValue)
-            options.program = argv[++i];
-        else if (option == "--output" && hasValue)
-            options.output = argv[++i];
-        else if (option == "--display" && hasValue)
-            options.display = argv[++i];
-        else if (option == "--scale" && hasValue) {
-            std::string scale = argv[++i];
-            if (scale == "1")
-                options.sizePercent = 100;
-            else if (scale == "1.5")
-                options.sizePercent = 150;
-            else if (scale == "2")
-                options.sizePercent = 200;
-            else
+        if ((value != nullptr || option == "--scale") && !hasValue) {
+            error = option + " needs a value";
+            return Parsed::kFailed;
+        }
+        if (value != nullptr)
+            *value = argv[++i];
+        else if (option == "--scale") {
+            if (!readScale(argv[++i], options, error))
                 return Parsed::kFailed;
         } else if (option == "--quiet-meters")
             options.meters = false;
         else if (option == "--info")
             options.info = true;
-        else
+        else {
+            error = option.rfind("-", 0) == 0 ? "unknown option " + option
+                                              : "unexpected argument \"" + option + "\" (options start with --)";
             return Parsed::kFailed;
+        }
     }
     return Parsed::kRun;
 }
@@ -178,8 +205,25 @@ private:
     bool made = false;
 };
 
+// The picture's folder must exist and take a file, before anything is started.
+bool outputWritable(const std::string& output, std::string& error)
+{
+    std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    std::string where = folder.empty() ? "." : folder.string();
+    if (access(where.c_str(), W_OK) == 0 && !std::filesystem::is_directory(output))
+        return true;
+    error = "cannot write " + output + ": " +
+            (std::filesystem::is_directory(output) ? "it is a folder" : where + ": " + strerror(errno));
+    return false;
+}
+
 int run(const SnapshotOptions& options)
 {
+    std::string problem;
+    if (!outputWritable(options.output, problem)) {
+        std::fprintf(stderr, "tressmor-snapshot: %s\n", problem.c_str());
+        return 1;
+    }
     std::unique_ptr<SizeSettings> size;
     if (options.sizePercent != 0) {
         size = std::make_unique<SizeSettings>(options.sizePercent);
@@ -238,10 +282,10 @@ int run(const SnapshotOptions& options)
         window.click(width - 60, height - 15);
         idle(*plugin, 3);
     }
-    bool saved = window.savePicture(options.output);
+    bool saved = window.savePicture(options.output, error);
     plugin->dispatch(effEditClose);
     if (!saved) {
-        std::fprintf(stderr, "tressmor-snapshot: cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "tressmor-snapshot: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s: program %d \"%s\", %d x %d\n", options.output.c_str(), program,
@@ -254,12 +298,13 @@ int run(const SnapshotOptions& options)
 int main(int argc, char** argv)
 {
     SnapshotOptions options;
-    switch (parseOptions(argc, argv, options)) {
+    std::string error;
+    switch (parseOptions(argc, argv, options, error)) {
     case Parsed::kHelp:
         std::printf("%s\n%s", kUsage, kHelp);
         return 0;
     case Parsed::kFailed:
-        std::fprintf(stderr, "%s(see --help)\n", kUsage);
+        std::fprintf(stderr, "tressmor-snapshot: %s\n%s(see --help)\n", error.c_str(), kUsage);
         return 2;
     case Parsed::kRun:
         break;

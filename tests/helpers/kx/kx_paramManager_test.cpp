@@ -429,7 +429,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueTextCase{kParamTypeOnOff, 0, 1, false, 0.5f, 8, "Off"},
                       ValueTextCase{kParamTypeStepped, 0, 7, false, 3.0f, 8, "   3"},
                       ValueTextCase{kParamTypeStepped, 0, 7, false, 1e20f, 16, "2147483647"},
-                      ValueTextCase{kParamTypeLinear, 0, 1, false, -0.3f, 8, "  -0"},
+                      // a value that rounds to zero shows no sign
+                      ValueTextCase{kParamTypeLinear, 0, 1, false, -0.3f, 8, "   0"},
+                      ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.4f, 8, "   0"},
+                      ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.6f, 8, "  -1"},
+                      ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.0004f, 8, "0.000"},
+                      ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.25f, 8, "-0.250"},
                       ValueTextCase{kParamTypeDecibel, -80, 12, false, -80.0f, 8, " -80"},
                       ValueTextCase{kParamTypePercent, 0, 100, false, 55.5f, 8, "  56"},
                       ValueTextCase{kParamTypeLinearAdaptive, 0, 10, false, 0.5f, 8, "0.500"},

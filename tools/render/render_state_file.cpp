@@ -1,12 +1,15 @@
-#include "settings_file.h"
+#include "render_state_file.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "name_match.h"
 #include "parameter_display.h"
+#include "sound_range.h"
 #include "typed_setting.h"
+#include "typed_value.h"
 
 namespace {
 
@@ -39,14 +42,41 @@ std::string settingName(const std::vector<std::vector<std::string>>& names, size
     return std::to_string(index);
 }
 
+bool showsSame(VstPlugin& plugin, VstInt32 index, float other, float value)
+{
+    plugin.setParameter(index, other);
+    std::string shown = shownWithUnit(plugin, index);
+    plugin.setParameter(index, value);
+    return shown == shownWithUnit(plugin, index);
+}
+
+// For a level shown beyond what its sound reaches: what the sound does there.
+std::string soundNote(VstPlugin& plugin, VstInt32 index)
+{
+    SoundRange sound = soundRangeOf(plugin, index);
+    ShownNumber shown;
+    if (!sound.known || !readShownNumber(trimmed(plugin.parameterDisplay(index)), shown))
+        return std::string();
+    std::string unit = trimmed(plugin.parameterLabel(index));
+    double reached = shown.value < sound.low ? sound.low : shown.value > sound.high ? sound.high : shown.value;
+    if (reached == shown.value)
+        return std::string();
+    return ", sounding as " + humanNumber(reached) + (unit.empty() ? "" : " " + unit);
+}
+
 }  // namespace
 
-bool parseSettingsText(const std::string& text, const std::string& source, std::vector<SettingLine>& lines,
+bool parseRenderStateText(const std::string& text, const std::string& source, std::vector<RenderStateLine>& lines,
                        std::string& error)
 {
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte order mark; it is no part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view body = text;
+    if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        body.remove_prefix(kByteOrderMark.size());
+    std::istringstream in{std::string(body)};
     std::string line;
-    std::vector<SettingLine> parsed;
+    std::vector<RenderStateLine> parsed;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -64,28 +94,28 @@ bool parseSettingsText(const std::string& text, const std::string& source, std::
     return true;
 }
 
-bool readSettingsFile(const std::string& path, std::vector<SettingLine>& lines, std::string& error)
+bool readRenderStateFile(const std::string& path, std::vector<RenderStateLine>& lines, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read settings file " + path;
+        error = "cannot read render state file " + path;
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read settings file " + path;
+        error = "cannot read render state file " + path;
         return false;
     }
-    return parseSettingsText(text.str(), path, lines, error);
+    return parseRenderStateText(text.str(), path, lines, error);
 }
 
-bool applySettingsFile(PluginRack& rack, const std::string& path, std::string& error)
+bool applyRenderStateFile(PluginRack& rack, const std::string& path, std::string& error)
 {
-    std::vector<SettingLine> lines;
-    if (!readSettingsFile(path, lines, error))
+    std::vector<RenderStateLine> lines;
+    if (!readRenderStateFile(path, lines, error))
         return false;
-    for (const SettingLine& line : lines) {
+    for (const RenderStateLine& line : lines) {
         std::string why;
         if (!rack.applySetting(line.assignment, why)) {
             error = path + ":" + std::to_string(line.number) + ": " + why;
@@ -95,7 +125,7 @@ bool applySettingsFile(PluginRack& rack, const std::string& path, std::string& e
     return true;
 }
 
-std::string settingsText(PluginRack& rack)
+std::string renderStateText(PluginRack& rack)
 {
     VstPlugin& lead = rack.leadPlugin();
     std::vector<std::vector<std::string>> names;
@@ -111,15 +141,18 @@ std::string settingsText(PluginRack& rack)
         float value = lead.getParameter(index);
         std::string typed = shownWithUnit(lead, index);
         std::string name = settingName(names, i);
-        // The typed form is kept only when reading it back lands on the same value.
+        // The typed form is kept only when reading it back lands on the same
+        // value, or on a value that shows the same choice where the sound
+        // follows the choice alone.
         float readBack = 0.0f;
         std::string ignored;
-        bool exact = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored) &&
-                     readBack == value;
+        bool read = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored);
+        bool exact = read && (readBack == value || (soundFollowsShownChoice(lead, index) &&
+                                                    showsSame(lead, index, readBack, value)));
         if (exact)
             text += name + "=" + typed + "\n";
         else
-            text += name + "=" + hostValueText(value) + "  # " + typed + "\n";
+            text += name + "=" + hostValueText(value) + "  # " + typed + soundNote(lead, index) + "\n";
     }
     return text;
 }
