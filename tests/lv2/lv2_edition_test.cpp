@@ -9,7 +9,9 @@
 
 #include "lv2_vst_pair.h"
 #include "midi_temp_config_home.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 #include "zelPresets.h"
 
 using namespace lv2tests;
@@ -95,7 +97,6 @@ void expectIdentical(const Rendered& out, const std::string& what)
     EXPECT_EQ(differingSamples(out.lv2.right, out.vst.right), 0u) << what;
 }
 
-std::string presetUri(int program) { return kTressmorPresetUriPrefix + std::to_string(program); }
 
 }  // namespace
 
@@ -127,7 +128,7 @@ TEST(Lv2Edition, PresetPortValuesConvertBackToTheProgramsHostValues)
 {
     Lv2World world(TRESSMOR_LV2_PATH);
     PortConversion conversion;
-    zelParameterManager& parameters = *conversion.tressmor().getParameterManager();
+    const zelParameterManager parameters;
     for (int program = 0; program < kNumPrograms; ++program) {
         auto values = world.presetValues(presetUri(program));
         ASSERT_EQ(values.size(), static_cast<size_t>(kZelParameterCount)) << program;
@@ -145,20 +146,28 @@ TEST(Lv2Edition, PresetPortValuesConvertBackToTheProgramsHostValues)
     }
 }
 
-TEST(Lv2Edition, LabelsArePresetNamesInFull)
+// The program names in full, without the trailing blank six of them store
+// ("Knocker ", "Series - Acid Base "), so that a label typed as it shows
+// ("lv2file -P Knocker") finds its preset.
+TEST(Lv2Edition, LabelsArePresetNamesInFullWithoutTrailingBlanks)
 {
     Lv2World world(TRESSMOR_LV2_PATH);
     LilvNode* label = lilv_new_uri(world.world, LILV_NS_RDFS "label");
+    int trimmedNames = 0;
     for (int program = 0; program < kNumPrograms; ++program) {
         LilvNode* preset = lilv_new_uri(world.world, presetUri(program).c_str());
         lilv_world_load_resource(world.world, preset);
         LilvNode* name = lilv_world_get(world.world, preset, label, nullptr);
         ASSERT_NE(name, nullptr) << program;
-        EXPECT_STREQ(lilv_node_as_string(name), kPresetData[program].name);
+        std::string stored = kPresetData[program].name;
+        trimmedNames += stored.back() == ' ';
+        stored.erase(stored.find_last_not_of(' ') + 1);
+        EXPECT_EQ(lilv_node_as_string(name), stored) << program;
         lilv_node_free(name);
         lilv_node_free(preset);
     }
     lilv_node_free(label);
+    EXPECT_EQ(trimmedNames, 6) << "the bank's names with a trailing blank";
 }
 
 TEST(Lv2Edition, PortChangesBetweenRunsReachTheEffectBeforeTheAudio)
@@ -243,7 +252,7 @@ TEST(Lv2Edition, AControllerHoldsUntilTheHostMovesThePort)
         lv2.run(inL.data(), inR.data(), l.data(), r.data(), 64, midi);
     };
     const auto* learn = static_cast<const lv2LearnInterface*>(
-        lilv_instance_get_extension_data(lv2.instance, kTressmorLearnUri));
+        lilv_instance_get_extension_data(lv2.instance, kTressmorIdentity.lv2LearnUri));
     ASSERT_NE(learn, nullptr);
     void* handle = lilv_instance_get_handle(lv2.instance);
     const int output = 24;

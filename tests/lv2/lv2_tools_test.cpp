@@ -14,7 +14,9 @@
 
 #include "lv2_vst_pair.h"
 #include "render_support.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 
 using namespace lv2tests;
 
@@ -93,7 +95,7 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
 {
     if (!installed("lv2info"))
         GTEST_SKIP() << "lv2info (lilv-utils) is not installed";
-    const ToolRun run = runProgram({"lv2info", kTressmorPluginUri}, {kLv2Path + ":/usr/lib/lv2"});
+    const ToolRun run = runProgram({"lv2info", kTressmorIdentity.lv2PluginUri}, {kLv2Path + ":/usr/lib/lv2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string& text = run.out;
     EXPECT_NE(text.find("Name:              Tressmor"), std::string::npos);
@@ -102,9 +104,9 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
     std::vector<std::string> symbols{"in_l", "in_r", "out_l", "out_r"};
     for (const zelParameterFacts& facts : kParameterFacts)
         symbols.push_back(facts.symbol);
-    symbols.push_back("midi_in");
-    for (const char* meter : kTressmorMeterSymbols)
-        symbols.push_back(meter);
+    for (const char* symbol : {"midi_in", "hi_meter", "mid_meter", "lo_meter", "oversampling", "latency"})
+        symbols.push_back(symbol);
+    EXPECT_EQ(symbols.size(), static_cast<size_t>(kLv2PortCount));
     for (size_t index = 0; index < symbols.size(); ++index) {
         const std::string port = "\tPort " + std::to_string(index) + ":";
         const size_t at = text.find(port);
@@ -120,9 +122,11 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
     }
     const size_t presets = text.find("Presets:");
     ASSERT_NE(presets, std::string::npos);
-    for (int program = 0; program < kNumPrograms; ++program)
-        EXPECT_NE(text.find(std::string("\t         ") + kPresetData[program].name + "\n", presets), std::string::npos)
-            << kPresetData[program].name;
+    for (int program = 0; program < kNumPrograms; ++program) {
+        std::string name = kPresetData[program].name;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_NE(text.find("\t         " + name + "\n", presets), std::string::npos) << name;
+    }
 }
 
 // lv2apply sets the ports named on its command line and leaves the others at
@@ -147,7 +151,7 @@ TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
         ports[world.portIndex(symbol)] = value;
         lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
     }
-    lv2apply.push_back(kTressmorPluginUri);
+    lv2apply.push_back(kTressmorIdentity.lv2PluginUri);
     const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});
     ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.out << lv2Run.err;
 
@@ -204,9 +208,9 @@ TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
     const int program = 20;
     Lv2World world(TRESSMOR_LV2_PATH);
     std::vector<std::string> lv2apply{"lv2apply", "-i", folder.path("dry.wav"), "-o", folder.path("lv2.wav")};
-    for (const auto& [symbol, value] : world.presetValues(kTressmorPresetUriPrefix + std::to_string(program)))
+    for (const auto& [symbol, value] : world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
         lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
-    lv2apply.push_back(kTressmorPluginUri);
+    lv2apply.push_back(kTressmorIdentity.lv2PluginUri);
     const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});
     ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.err;
     const ToolRun vstRun = runTool({"--demo", folder.path("vst.wav"), "--float", "--plugin", TRESSMOR_PLUGIN_PATH,

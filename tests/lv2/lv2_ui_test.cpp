@@ -19,10 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "lv2_effect_table.h"
 #include "lv2_host.h"
 #include "midi_temp_config_home.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 #include "zelParameterManager.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
@@ -116,7 +117,7 @@ protected:
         ASSERT_NE(entry, nullptr);
         descriptor = entry(0);
         ASSERT_NE(descriptor, nullptr);
-        EXPECT_STREQ(descriptor->URI, kTressmorUiUri);
+        EXPECT_STREQ(descriptor->URI, kTressmorIdentity.lv2UiUri);
         idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr);
     }
@@ -161,7 +162,7 @@ protected:
             list.push_back(&dataFeature);
         }
         list.push_back(nullptr);
-        ui = descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+        ui = descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
                                      &widget, list.data());
         return ui != nullptr;
     }
@@ -241,7 +242,7 @@ TEST_F(Lv2UiTest, WithoutAParentWindowThereIsNoUi)
 {
     LV2UI_Widget none = nullptr;
     const LV2_Feature* features[] = {nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
                                       &none, features),
               nullptr);
 }
@@ -293,7 +294,7 @@ TEST_F(Lv2UiTest, ALearnClickArmsTheDspSideWhichBindsTheNextController)
     ASSERT_TRUE(dsp.valid());
     dsp.activate();
     const auto* learn =
-        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorLearnUri));
+        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorIdentity.lv2LearnUri));
     ASSERT_NE(learn, nullptr);
     void* handle = lilv_instance_get_handle(dsp.instance);
     ASSERT_TRUE(instantiate(dsp.instance));
