@@ -181,10 +181,10 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
 
     Window window = 0;
     XWindowAttributes childAttributes;
-    XWindowAttributes parentAttributes;
     bool created = false;
     {
         X11ErrorTrap trap(display);
+        XWindowAttributes parentAttributes;
         if (XGetWindowAttributes(display, parent, &parentAttributes) != 0 && !trap.failed()) {
             XSetWindowAttributes attributes = {};
             attributes.background_pixmap = None;
@@ -207,10 +207,8 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
     result->display = display;
     result->window = window;
     result->gc = XCreateGC(display, window, 0, nullptr);
-    XSetForeground(display, result->gc, BlackPixel(display, DefaultScreen(display)));
-    result->parent = parent;
-    result->parentWidth = parentAttributes.width;
-    result->parentHeight = parentAttributes.height;
+    const unsigned long black = BlackPixel(display, DefaultScreen(display));
+    XSetForeground(display, result->gc, black);
     result->contentWidth = result->windowWidth = static_cast<int>(width);
     result->contentHeight = result->windowHeight = static_cast<int>(height);
     Visual* visual = childAttributes.visual;
@@ -223,33 +221,17 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
                                                     static_cast<int>(height));
     {
         X11ErrorTrap trap(display);
-        // The host window's size changes reach this connection too.
-        XSelectInput(display, parent, StructureNotifyMask);
+        // The host's window, where ours does not cover it: the server paints
+        // it from now on, also where it grows. Clearing makes no exposures.
+        XSetWindowBackground(display, parent, black);
+        XClearWindow(display, parent);
         XMapWindow(display, window);
         result->usable = !trap.failed();
     }
-    result->fitWindow();
     return result;
 }
 
-void GuiX11Window::fitWindow()
-{
-    if (!usable)
-        return;
-    const int width = contentWidth > parentWidth ? contentWidth : parentWidth;
-    const int height = contentHeight > parentHeight ? contentHeight : parentHeight;
-    X11ErrorTrap trap(display);
-    if (width != windowWidth || height != windowHeight) {
-        XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
-        windowWidth = width;
-        windowHeight = height;
-    }
-    paintMargins();
-    if (trap.failed())
-        usable = false;
-}
-
-// The strips right of and below the picture, if any.
+// The strips right of and below the picture, if the window is larger.
 void GuiX11Window::paintMargins()
 {
     if (windowWidth > contentWidth)
@@ -292,14 +274,6 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         event.kind = GuiWindowEvent::kExpose;
         event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width, x.xexpose.y + x.xexpose.height);
         return true;
-    case ConfigureNotify:
-        if (x.xconfigure.window == parent &&
-            (x.xconfigure.width != parentWidth || x.xconfigure.height != parentHeight)) {
-            parentWidth = x.xconfigure.width;
-            parentHeight = x.xconfigure.height;
-            fitWindow();
-        }
-        return false;
     case ButtonPress: return translatePress(x.xbutton, event);
     case ButtonRelease: return translateRelease(x.xbutton, event);
     case MotionNotify:
@@ -311,6 +285,13 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         event.kind = GuiWindowEvent::kMouseExited;
         event.where = CPoint(x.xcrossing.x, x.xcrossing.y);
         return true;
+    case ConfigureNotify:
+        if (x.xconfigure.window == window) {
+            windowWidth = x.xconfigure.width;
+            windowHeight = x.xconfigure.height;
+            paintMargins();
+        }
+        return false;
     case DestroyNotify:
         if (x.xdestroywindow.window == window)
             usable = false;
@@ -342,14 +323,12 @@ void GuiX11Window::resize(CCoord width, CCoord height)
         return;
     contentWidth = static_cast<int>(width);
     contentHeight = static_cast<int>(height);
-    {
-        X11ErrorTrap trap(display);
-        if (surface != nullptr)
-            cairo_xlib_surface_set_size(surface, contentWidth, contentHeight);
-        if (trap.failed())
-            usable = false;
-    }
-    fitWindow();
+    X11ErrorTrap trap(display);
+    XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    if (surface != nullptr)
+        cairo_xlib_surface_set_size(surface, static_cast<int>(width), static_cast<int>(height));
+    if (trap.failed())
+        usable = false;
 }
 
 void GuiX11Window::present(cairo_surface_t* image, const CRect* rects, int count)

@@ -4,10 +4,11 @@
 // Pictures reach the window from the frame's image (double buffering): the
 // frame draws into the image and presents the changed rectangles.
 //
-// The window covers all of the host's window, whatever size that has: it
-// takes the editor's size or the host window's, the larger of the two, and
-// follows the host window's size changes; what lies beyond the editor's
-// picture is painted black, so a host window larger than the editor never
+// Whatever size the host gives the windows, all of them is painted: the
+// host's window, where the editor's window does not cover it, takes a black
+// background, and so does the editor's window beyond the picture when the
+// host makes it larger than the editor (embedding toolkits resize it to
+// their own allocation). A host window larger than the editor then never
 // shows what was on the screen before.
 //
 // Every request runs under a temporary X error handler and is synchronised
@@ -54,8 +55,7 @@ public:
     int pollEvents(GuiWindowEvent* events, int max);
     // Copies the rectangles of the image into the window.
     void present(cairo_surface_t* image, const CRect* rects, int count);
-    // A new size for the editor's picture (and the surface that paints into
-    // the window); the window grows with it or keeps the host window's size.
+    // A new size for the window (and the surface that paints into it).
     void resize(CCoord width, CCoord height);
     // False once the window is gone or the server refused a request.
     bool isUsable() const { return usable; }
@@ -68,9 +68,7 @@ private:
     GuiX11Window() = default;
 
     bool translate(const union _XEvent& x, GuiWindowEvent& event);
-    // Gives the window the larger of the picture's and the host window's
-    // sizes, then paints what lies beyond the picture.
-    void fitWindow();
+    // Paints the window black beyond the picture, where it is larger.
     void paintMargins();
     void putPixels(cairo_surface_t* image, const CRect& rect);
     void paintThroughCairo(cairo_surface_t* image, const CRect& rect);
@@ -83,8 +81,7 @@ private:
     // True when the window takes the image's 0x00RRGGBB pixels as they are.
     bool directPixels = false;
     bool usable = true;
-    unsigned long parent = 0;
-    int parentWidth = 0, parentHeight = 0;
+    // The picture's size, and the window's as the server last told it.
     int contentWidth = 0, contentHeight = 0;
     int windowWidth = 0, windowHeight = 0;
     // Used only for other visuals.

@@ -224,3 +224,24 @@ TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ(differingSamples(lv2.channels[channel], vst.channels[channel]), 0u) << channel;
 }
+
+// The generator writes the bundle from the effect's facts and identity alone:
+// run with a scratch settings folder and home, it leaves both empty (no
+// vendor folder, no map file read or made) and writes the build's Turtle.
+TEST(Lv2Tools, TheGeneratorTouchesNoUserFolderAndWritesTheBundlesTurtle)
+{
+    ScratchFolder folder;
+    for (const char* name : {"config", "home", "bundle"})
+        std::filesystem::create_directories(folder.path(name));
+    ToolWiring wiring;
+    wiring.program = TRESSMOR_LV2GEN_PATH;
+    const ToolRun run = runTool({folder.path("bundle"), "tressmor.so", "tressmor_ui.so"},
+                                {"XDG_CONFIG_HOME=" + folder.path("config"), "HOME=" + folder.path("home")}, wiring);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* name : {"config", "home"})
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path(name))) << name;
+    for (const char* name : {"manifest.ttl", "tressmor.ttl", "presets.ttl"})
+        EXPECT_EQ(fileText(folder.path(std::string("bundle/") + name)),
+                  fileText(std::string(TRESSMOR_LV2_BUNDLE) + "/" + name))
+            << name;
+}
