@@ -153,10 +153,18 @@ constexpr bool runsCoverEveryPortInOrder()
     }
     return next == kLv2PortCount;
 }
+constexpr bool isNamed(uint32_t port)
+{
+    for (const lv2NamedPort& named : kLv2NamedPorts) {
+        if (named.port == port)
+            return true;
+    }
+    return false;
+}
 constexpr bool everyOtherPortIsNamed()
 {
     for (uint32_t port = 0; port < kLv2PortCount; ++port) {
-        if ((lv2PortAt(port).role == lv2PortRole::Parameter) == (lv2NamedPortAt(port) != nullptr))
+        if ((lv2PortAt(port).role == lv2PortRole::Parameter) == isNamed(port))
             return false;
     }
     return true;
