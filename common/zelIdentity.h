@@ -26,6 +26,9 @@ inline constexpr coreIdentity kTressmorIdentity = {
     .lv2LearnUri = "urn:brackwater:tressmor#learn",
     .lv2PresetUriPrefix = "urn:brackwater:tressmor#preset-",
     .lv2ProjectUri = "urn:brackwater:tressmor#project",
+    // 2: the oversampling and latency ports were added (1.0 had minor 1).
+    .lv2MinorVersion = 2,
+    .lv2MicroVersion = 0,
     .clapId = "com.brackwater.tressmor",
     .vst3ClassId = {0x74, 0x28, 0x30, 0xE5, 0xA4, 0xAF, 0x45, 0x68, 0xAD, 0xA3, 0x1A, 0x37, 0x31, 0x05, 0xEF, 0x58},
     .vendorFolder = "Brackwater",

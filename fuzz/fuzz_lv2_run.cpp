@@ -34,7 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "zelLV2.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
@@ -47,9 +48,9 @@ namespace {
 }
 
 constexpr uint32_t kAudioPorts = 4;
-constexpr uint32_t kFirstControl = kAudioPorts;
-constexpr uint32_t kMidiPort = kFirstControl + kZelParameterCount;
-constexpr uint32_t kFirstMeter = kMidiPort + 1;
+constexpr uint32_t kMidiPort = kLv2MidiIn;
+constexpr uint32_t kFirstMeter = kLv2HiMeter;
+constexpr uint32_t kControls = kLv2ParameterCount;
 constexpr uint32_t kMaxFrames = 4096;
 // A meter above this (+60 dBFS) on tame input has left every setting's range.
 constexpr float kRunawayMeter = 1000.0f;
@@ -155,12 +156,13 @@ public:
             channel.assign(kMaxFrames, 0.0f);
         for (uint32_t port = 0; port < kAudioPorts; ++port)
             descriptor->connect_port(handle, port, audio[port].data());
-        for (uint32_t p = 0; p < kZelParameterCount; ++p)
-            descriptor->connect_port(handle, kFirstControl + p, &controls[p]);
+        for (uint32_t p = 0; p < kControls; ++p)
+            descriptor->connect_port(handle, lv2PortOfParameter(static_cast<int>(p)), &controls[p]);
+        descriptor->connect_port(handle, kLv2Latency, &latency);
         connectOutputs(0);
         sequence = makeSequence(in, 0);
         descriptor->connect_port(handle, kMidiPort, sequence.data());
-        for (uint32_t m = 0; m < kTressmorMeterCount; ++m)
+        for (uint32_t m = 0; m < kLv2MeterCount; ++m)
             descriptor->connect_port(handle, kFirstMeter + m, &meters[m]);
         descriptor->activate(handle);
         active = true;
@@ -186,10 +188,10 @@ public:
             case 0:
             case 1:
                 for (int k = in.ConsumeIntegralInRange(1, 4); k > 0; --k)
-                    controls[in.ConsumeIntegralInRange<uint32_t>(0, kZelParameterCount - 1)] = wildFloat(in);
+                    controls[in.ConsumeIntegralInRange<uint32_t>(0, kControls - 1)] = wildFloat(in);
                 break;
             case 2:
-                controls[in.ConsumeIntegralInRange<uint32_t>(0, kZelParameterCount - 1)] =
+                controls[in.ConsumeIntegralInRange<uint32_t>(0, kControls - 1)] =
                     in.ConsumeFloatingPointInRange(-100.0f, 20000.0f);
                 break;
             case 3:
@@ -253,8 +255,9 @@ private:
     bool inputTame = true;
     std::vector<float> audio[kAudioPorts];
     float* outputs[2] = {nullptr, nullptr};
-    float controls[kZelParameterCount] = {};
-    float meters[kTressmorMeterCount] = {};
+    float controls[kControls] = {};
+    float latency = 0.0f;
+    float meters[kLv2MeterCount] = {};
     std::vector<unsigned char> sequence;
 };
 
@@ -272,10 +275,10 @@ void removeSettingsFolder()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     gSettingsFolder = std::filesystem::temp_directory_path() / ("tressmor-fuzz-lv2-" + std::to_string(getpid()));
-    std::filesystem::create_directories(gSettingsFolder / "Brackwater");
+    std::filesystem::create_directories(gSettingsFolder / kTressmorIdentity.vendorFolder);
     setenv("XDG_CONFIG_HOME", gSettingsFolder.c_str(), 1);
     std::atexit(removeSettingsFolder);
-    std::FILE* map = std::fopen((gSettingsFolder / "Brackwater" / "Tressmor MIDI Assignments.txt").c_str(), "w");
+    std::FILE* map = std::fopen((gSettingsFolder / kTressmorIdentity.vendorFolder / kTressmorIdentity.midiMapFileName).c_str(), "w");
     if (map != nullptr) {
         // parameter controller: Mode, two Engine Types, a knob, a gain, the filter.
         std::fputs("8 1\n20 2\n12 4\n17 5\n4 6\n21 7\n", map);

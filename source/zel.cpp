@@ -308,19 +308,7 @@ void Tressmor::midiMessage(const uint8_t* bytes, int sampleOffset)
     midiLearn.midiMessage(data, sampleOffset);
 }
 
-void Tressmor::handleSpecialClick(int index)
-{
-    if (learnForward != nullptr)
-        learnForward(learnForwardContext, index);
-    else
-        midiLearn.handleSpecialClick(index);
-}
-
-void Tressmor::forwardLearnClicks(void (*forward)(void* context, int index), void* context)
-{
-    learnForward = forward;
-    learnForwardContext = context;
-}
+void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
 
 void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
 

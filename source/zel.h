@@ -106,14 +106,7 @@ public:
     // within kx_midiMapWriter::kPollInterval).
     void savePendingMidiMap();
     void getMeterValues(float& hi, float& mid, float& lo);
-    // Learn clicks from the editor go to forward(context, index) instead of
-    // this instance's bindings: the LV2 UI's copy of the effect hands them to
-    // the instance that receives the MIDI. Null forward restores the default.
-    void forwardLearnClicks(void (*forward)(void* context, int index), void* context);
     kx_midiLearn::Status learnStatus() { return midiLearn.status(); }
-    // Publishes meter levels measured elsewhere, for the editor of a copy
-    // that processes no audio.
-    void showMeterValues(float hi, float mid, float lo);
 
     // Band engine slots.
     void updateKnobs(zelDistortEngine* engine, int band);
@@ -239,8 +232,6 @@ private:
     zelEditor* guiEditor = nullptr;
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
-    void (*learnForward)(void* context, int index) = nullptr;
-    void* learnForwardContext = nullptr;
     coreHost* editionHost = nullptr;
     coreProcessBlock* movedReport = nullptr;
     uint32_t movedOffset = 0;

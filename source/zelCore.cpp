@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 
-#include "zelIdentity.h"
-#include "zelParameterText.h"
 
 namespace {
 
@@ -43,16 +40,6 @@ float getFloat(const uint8_t* at)
 
 bool isHostValue(float value) { return value >= 0.0f && value <= 1.0f; }
 
-coreParameterKind kindOf(const zelParameterFacts& facts)
-{
-    switch (facts.role) {
-    case zelParamRole::BandSwitch: return coreParameterKind::Switch;
-    case zelParamRole::Mode:
-    case zelParamRole::EngineType: return coreParameterKind::Choice;
-    default: return coreParameterKind::Continuous;
-    }
-}
-
 // Host values of 0..1 float with a limit: NaN and the ends beyond.
 float limited(float value)
 {
@@ -61,18 +48,9 @@ float limited(float value)
     return value >= 0.0f ? value : 0.0f;
 }
 
-constexpr const char* kOversamplingTexts[TressmorCore::kOversamplingChoices] = {"1x", "2x", "4x", "8x"};
-
-int oversamplingChoice(float value)
-{
-    return static_cast<int>(std::floor(limited(value) * (TressmorCore::kOversamplingChoices - 1) + 0.5f));
-}
-
 }  // namespace
 
-int TressmorCore::oversamplingFactor(float value) { return 1 << oversamplingChoice(value); }
-
-const coreIdentity& coreEffectIdentity() { return kTressmorIdentity; }
+int TressmorCore::oversamplingFactor(float value) { return 1 << zelOversamplingChoice(value); }
 
 coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
 
@@ -166,35 +144,7 @@ void TressmorCore::process(coreProcessBlock& block)
 
 bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
 {
-    if (index == kOversamplingParameter) {
-        info = coreParameterInfo{};
-        info.index = index;
-        info.name = "Oversampling";
-        info.shortName = "Oversmpl";
-        info.symbol = "oversampling";
-        info.kind = coreParameterKind::Choice;
-        info.stepCount = kOversamplingChoices - 1;
-        info.minimum = 0.0f;
-        info.maximum = static_cast<float>(kOversamplingChoices - 1);
-        info.defaultValue = 0.0f;
-        return true;
-    }
-    const zelParameterFacts* facts = parameterFacts(index);
-    if (facts == nullptr)
-        return false;
-    info.index = index;
-    info.name = facts->longName;
-    info.shortName = facts->shortName;
-    info.units = facts->units;
-    info.symbol = facts->symbol;
-    info.kind = kindOf(*facts);
-    info.stepCount = info.kind == coreParameterKind::Continuous ? 0 : static_cast<int>(facts->maximum - facts->minimum);
-    info.minimum = facts->minimum;
-    info.maximum = facts->maximum;
-    std::lock_guard<std::mutex> hold(textLock);
-    info.defaultValue = textParameters.VSTvalueFromNaturalValue(index, facts->defaultValue);
-    info.automatable = true;
-    return true;
+    return facts.parameterInfo(index, info);
 }
 
 float TressmorCore::parameterValue(int index) const
@@ -207,7 +157,7 @@ float TressmorCore::parameterValue(int index) const
 void TressmorCore::setParameterValue(int index, float value)
 {
     if (index == kOversamplingParameter)
-        oversamplingValue.store(static_cast<float>(oversamplingChoice(value)) / (kOversamplingChoices - 1),
+        oversamplingValue.store(static_cast<float>(zelOversamplingChoice(value)) / (kOversamplingChoices - 1),
                                 std::memory_order_relaxed);
     else if (isZelParameterIndex(index))
         effect->setParameter(index, limited(value));
@@ -215,66 +165,19 @@ void TressmorCore::setParameterValue(int index, float value)
 
 bool TressmorCore::valueText(int index, float value, char* text, size_t size) const
 {
-    if (index == kOversamplingParameter && text != nullptr && size > 0) {
-        zelCopyText(text, size, kOversamplingTexts[oversamplingChoice(value)]);
-        return true;
-    }
-    if (!isZelParameterIndex(index) || text == nullptr || size == 0)
-        return false;
-    char display[64] = {};
-    char units[64] = {};
-    {
-        std::lock_guard<std::mutex> hold(textLock);
-        textParameters.setVSTvalue(index, limited(value));
-        textParameters.getValueString(index, display, 8);
-        textParameters.getUnitsName(index, units, 8);
-    }
-    std::string joined = display;
-    joined.erase(0, joined.find_first_not_of(' '));
-    joined.erase(joined.find_last_not_of(' ') + 1);
-    if (units[0] != 0)
-        joined += joined.empty() ? std::string(units) : " " + std::string(units);
-    zelCopyText(text, size, joined.c_str());
-    return true;
+    return facts.valueText(index, value, text, size);
 }
 
 bool TressmorCore::valueFromText(int index, const char* text, float& value) const
 {
-    if (index == kOversamplingParameter && text != nullptr) {
-        std::string typed = text;
-        typed.erase(0, typed.find_first_not_of(' '));
-        typed.erase(typed.find_last_not_of(' ') + 1);
-        for (int choice = 0; choice < kOversamplingChoices; ++choice) {
-            const std::string factor = std::to_string(1 << choice);
-            if (typed == kOversamplingTexts[choice] || typed == factor || typed == factor + "X") {
-                value = static_cast<float>(choice) / (kOversamplingChoices - 1);
-                return true;
-            }
-        }
-        return false;
-    }
-    if (!isZelParameterIndex(index))
-        return false;
-    std::lock_guard<std::mutex> hold(textLock);
-    return zelHostValueFromText(textParameters, index, text, value);
+    return facts.valueFromText(index, text, value);
 }
 
-float TressmorCore::naturalFromValue(int index, float value) const
-{
-    if (index == kOversamplingParameter)
-        return static_cast<float>(oversamplingChoice(value));
-    if (!isZelParameterIndex(index))
-        return 0.0f;
-    return effect->getParameterManager()->naturalValueFromVSTvalue(index, limited(value));
-}
+float TressmorCore::naturalFromValue(int index, float value) const { return facts.naturalFromValue(index, value); }
 
 float TressmorCore::valueFromNatural(int index, float natural) const
 {
-    if (index == kOversamplingParameter)
-        return limited(natural / (kOversamplingChoices - 1));
-    if (!isZelParameterIndex(index))
-        return 0.0f;
-    return effect->getParameterManager()->VSTvalueFromNaturalValue(index, natural);
+    return facts.valueFromNatural(index, natural);
 }
 
 // ---------------------------------------------------------------- programs

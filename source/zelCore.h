@@ -10,10 +10,10 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "core_effect.h"
 #include "zel.h"
+#include "zelFacts.h"
 
 class TressmorCore final : public coreEffect {
 public:
@@ -57,9 +57,9 @@ public:
     Tressmor& getEffect() { return *effect; }
 
     // Oversampling of the band engines: 1x, 2x, 4x or 8x.
-    static constexpr int kOversamplingParameter = kZelParameterCount;
-    static constexpr int kOversamplingChoices = 4;
-    static constexpr int kCoreParameterCount = kZelParameterCount + 1;
+    static constexpr int kOversamplingParameter = kZelOversamplingParameter;
+    static constexpr int kOversamplingChoices = kZelOversamplingChoices;
+    static constexpr int kCoreParameterCount = kZelCoreParameterCount;
     // The oversampling factor of a host value: 1, 2, 4 or 8.
     static int oversamplingFactor(float value);
 
@@ -75,11 +75,9 @@ private:
     std::atomic<float> oversamplingValue{0.0f};
     Tressmor* effect = nullptr;
     coreEditorView* editorView = nullptr;
-    // Texts for any value are made with a parameter set of their own, so the
-    // effect's values never move for them; main thread, but guarded, since a
-    // host may ask for texts from more than one thread.
-    mutable std::mutex textLock;
-    mutable zelParameterManager textParameters;
+    // Facts, texts and conversions, with a parameter set of their own, so the
+    // effect's values never move for them.
+    TressmorFacts facts;
 };
 
 // The editor's window for the core: made by the one build that has an editor

@@ -1,6 +1,7 @@
 // The editor for builds with a user interface. Kept apart from the effect so a
 // binary without one (the LV2 DSP binary) can link its own definitions and
 // never pull in the drawing and windowing code.
+#include "core_facts.h"
 #include "zel.h"
 #include "zelCore.h"
 
@@ -61,7 +62,32 @@ private:
     zelEditor& editor;
 };
 
+// An editor of its own over an edition's controller, with no effect behind
+// it: values reach it through parameterChanged.
+class TressmorOwnEditorView final : public coreEditorView {
+public:
+    explicit TressmorOwnEditorView(coreEditController& controller) : editor(nullptr, &controller), view(editor) {}
+    ~TressmorOwnEditorView() override { view.close(); }
+
+    bool open(unsigned long parent) override { return view.open(parent); }
+    void close() override { view.close(); }
+    bool isOpen() const override { return view.isOpen(); }
+    void idle() override { view.idle(); }
+    void size(int& width, int& height) override { view.size(width, height); }
+    void setHostScale(double scale) override { view.setHostScale(scale); }
+    unsigned long window() const override { return view.window(); }
+    int connectionDescriptor() const override { return view.connectionDescriptor(); }
+    void highlight(int index, bool on) override { view.highlight(index, on); }
+    void parameterChanged(int index, float value) override { editor.setParameter(index, value); }
+
+private:
+    zelEditor editor;
+    TressmorEditorView view;
+};
+
 }  // namespace
+
+coreEditorView* coreCreateEditorView(coreEditController& controller) { return new TressmorOwnEditorView(controller); }
 
 coreEditorView* createTressmorEditorView(Tressmor* effect)
 {

@@ -212,18 +212,6 @@ bool Tressmor::isSeriesMode() const
     return mode >= 1.0f && mode < 2.0f;
 }
 
-// A copy of the effect that shows another instance's meters (the LV2 UI with
-// the levels of its DSP side) publishes them as a control step would, with
-// the band gains already applied.
-void Tressmor::showMeterValues(float hi, float mid, float lo)
-{
-    const float levels[kZelBandCount] = {lo, mid, hi};
-    for (int band = 0; band < kZelBandCount; ++band) {
-        publishedMeters[band].level.store(levels[band], std::memory_order_relaxed);
-        publishedMeters[band].gain.store(1.0f, std::memory_order_relaxed);
-    }
-}
-
 // The editor's thread reads what the last control step published.
 void Tressmor::getMeterValues(float& hi, float& mid, float& lo)
 {

@@ -159,6 +159,10 @@ public:
     virtual int connectionDescriptor() const = 0;
     // Marks or unmarks the control of a parameter as armed for MIDI learn.
     virtual void highlight(int index, bool on) = 0;
+    // A parameter's value changed. An editor made over an edition's own
+    // controller (coreCreateEditorView) hears of values only through this;
+    // an effect's own editor hears of them from the effect and ignores it.
+    virtual void parameterChanged(int /*index*/, float /*value*/) {}
 };
 
 class coreEffect {

@@ -18,6 +18,10 @@ struct coreIdentity {
     const char* lv2LearnUri;    // the DSP side's extension for a UI in the same process
     const char* lv2PresetUriPrefix;
     const char* lv2ProjectUri;
+    // The LV2 plug-in's version (lv2:minorVersion, lv2:microVersion): hosts
+    // take a bundle with a higher one as the newer; even minors are releases.
+    int32_t lv2MinorVersion;
+    int32_t lv2MicroVersion;
     const char* clapId;
     uint8_t vst3ClassId[16];    // in the byte order a Linux host compares
     // Per-user files, in the vendor folder of the user's settings folder.

@@ -242,6 +242,10 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
     result->display = display;
     result->window = window;
     result->gc = XCreateGC(display, window, 0, nullptr);
+    const unsigned long black = BlackPixel(display, DefaultScreen(display));
+    XSetForeground(display, result->gc, black);
+    result->contentWidth = result->windowWidth = static_cast<int>(width);
+    result->contentHeight = result->windowHeight = static_cast<int>(height);
     Visual* visual = childAttributes.visual;
     result->visual = visual;
     result->depth = childAttributes.depth;
@@ -252,10 +256,25 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
                                                     static_cast<int>(height));
     {
         X11ErrorTrap trap(display);
+        // The host's window, where ours does not cover it: the server paints
+        // it from now on, also where it grows. Clearing makes no exposures.
+        XSetWindowBackground(display, parent, black);
+        XClearWindow(display, parent);
         XMapWindow(display, window);
         result->usable = !trap.failed();
     }
     return result;
+}
+
+// The strips right of and below the picture, if the window is larger.
+void GuiX11Window::paintMargins()
+{
+    if (windowWidth > contentWidth)
+        XFillRectangle(display, window, gc, contentWidth, 0, static_cast<unsigned int>(windowWidth - contentWidth),
+                       static_cast<unsigned int>(windowHeight));
+    if (windowHeight > contentHeight)
+        XFillRectangle(display, window, gc, 0, contentHeight, static_cast<unsigned int>(contentWidth),
+                       static_cast<unsigned int>(windowHeight - contentHeight));
 }
 
 GuiX11Window::~GuiX11Window()
@@ -285,6 +304,8 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
     event = GuiWindowEvent();
     switch (x.type) {
     case Expose:
+        if (x.xexpose.x + x.xexpose.width > contentWidth || x.xexpose.y + x.xexpose.height > contentHeight)
+            paintMargins();
         event.kind = GuiWindowEvent::kExpose;
         event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width, x.xexpose.y + x.xexpose.height);
         return true;
@@ -299,6 +320,13 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         event.kind = GuiWindowEvent::kMouseExited;
         event.where = CPoint(x.xcrossing.x, x.xcrossing.y);
         return true;
+    case ConfigureNotify:
+        if (x.xconfigure.window == window) {
+            windowWidth = x.xconfigure.width;
+            windowHeight = x.xconfigure.height;
+            paintMargins();
+        }
+        return false;
     case DestroyNotify:
         if (x.xdestroywindow.window == window)
             usable = false;
@@ -328,6 +356,8 @@ void GuiX11Window::resize(CCoord width, CCoord height)
 {
     if (!usable || width <= 0 || height <= 0)
         return;
+    contentWidth = static_cast<int>(width);
+    contentHeight = static_cast<int>(height);
     X11ErrorTrap trap(display);
     XResizeWindow(display, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
     if (surface != nullptr)

@@ -4,6 +4,13 @@
 // Pictures reach the window from the frame's image (double buffering): the
 // frame draws into the image and presents the changed rectangles.
 //
+// Whatever size the host gives the windows, all of them is painted: the
+// host's window, where the editor's window does not cover it, takes a black
+// background, and so does the editor's window beyond the picture when the
+// host makes it larger than the editor (embedding toolkits resize it to
+// their own allocation). A host window larger than the editor then never
+// shows what was on the screen before.
+//
 // Every request runs under a temporary X error handler and is synchronised
 // before it is restored, so a host that destroys its window before closing
 // the editor costs no more than a window that stops showing anything; Xlib's
@@ -61,6 +68,8 @@ private:
     GuiX11Window() = default;
 
     bool translate(const union _XEvent& x, GuiWindowEvent& event);
+    // Paints the window black beyond the picture, where it is larger.
+    void paintMargins();
     void putPixels(cairo_surface_t* image, const CRect& rect);
     void paintThroughCairo(cairo_surface_t* image, const CRect& rect);
 
@@ -72,6 +81,9 @@ private:
     // True when the window takes the image's 0x00RRGGBB pixels as they are.
     bool directPixels = false;
     bool usable = true;
+    // The picture's size, and the window's as the server last told it.
+    int contentWidth = 0, contentHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
     // Used only for other visuals.
     cairo_surface_t* surface = nullptr;
 };

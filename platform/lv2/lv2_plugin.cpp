@@ -4,49 +4,83 @@
 #include <cstring>
 #include <new>
 
-#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+
+#include "core_identity.h"
+#include "lv2_learn.h"
 
 namespace {
 
-// The block size the effect is told when the host does not say; the effect
-// takes any length whatever it was told.
-constexpr VstIntPtr kNominalBlockSize = 4096;
+// The longest block the effect is told of when the host does not say; the
+// effect takes blocks of any length whatever it was told.
+constexpr uint32_t kNominalBlockSize = 4096;
 
-const LV2_URID_Map* findUridMap(const LV2_Feature* const* features)
+const void* findFeature(const LV2_Feature* const* features, const char* uri)
 {
     for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
-        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
-            return static_cast<const LV2_URID_Map*>(features[i]->data);
+        if (std::strcmp(features[i]->URI, uri) == 0)
+            return features[i]->data;
     return nullptr;
+}
+
+// The host's buf-size:maxBlockLength among its options, else the nominal size.
+uint32_t maxBlockLength(const LV2_Feature* const* features, const LV2_URID_Map& map)
+{
+    const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+    const LV2_URID key = map.map(map.handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID atomInt = map.map(map.handle, LV2_ATOM__Int);
+    for (const LV2_Options_Option* option = options; option != nullptr && (option->key != 0 || option->value != nullptr);
+         ++option) {
+        if (option->key != key || option->type != atomInt || option->size != sizeof(int32_t) || option->value == nullptr)
+            continue;
+        int32_t length = 0;
+        std::memcpy(&length, option->value, sizeof length);
+        return length > 0 ? static_cast<uint32_t>(length) : kNominalBlockSize;
+    }
+    return kNominalBlockSize;
+}
+
+// Channel messages of up to three bytes; system messages (and anything that
+// does not start with a status byte) mean nothing to the effect.
+bool isChannelMessage(const uint8_t* bytes, uint32_t size)
+{
+    return size >= 1 && size <= 3 && (bytes[0] & 0x80) != 0 && bytes[0] < 0xF0;
+}
+
+// Calls visit for each event of the sequence that its declared size holds
+// whole, header and body; one cut short by the size ends the reading.
+template <class Visit>
+void forEachWholeEvent(const LV2_Atom_Sequence& sequence, Visit&& visit)
+{
+    const uint64_t size = sequence.atom.size;
+    const auto* body = reinterpret_cast<const uint8_t*>(&sequence.body);
+    uint64_t at = sizeof(LV2_Atom_Sequence_Body);
+    while (at <= size && size - at >= sizeof(LV2_Atom_Event)) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + at);
+        if (event->body.size > size - at - sizeof(LV2_Atom_Event))
+            return;
+        visit(*event);
+        // Events are 64-bit aligned: the header's 16 bytes, the body padded.
+        at += sizeof(LV2_Atom_Event) + ((static_cast<uint64_t>(event->body.size) + 7u) & ~uint64_t{7});
+    }
+}
+
+float meterLevel(float level)
+{
+    if (!(level >= 0.0f))
+        return 0.0f;
+    return level < kLv2MeterMaximum ? level : kLv2MeterMaximum;
 }
 
 }  // namespace
 
-lv2Plugin::lv2Plugin(const lv2EffectTable& table) : table(table)
-{
-    audioPorts.assign(table.audioInputCount + table.audioOutputCount, nullptr);
-    controlPorts.assign(table.parameterCount, nullptr);
-    appliedPorts.assign(table.parameterCount, NAN);
-    meterPorts.assign(table.meterCount, nullptr);
-    meterLevels.assign(table.meterCount, 0.0f);
-    inputs.assign(table.audioInputCount, nullptr);
-    outputs.assign(table.audioOutputCount, nullptr);
-    midi.type = kVstMidiType;
-    midi.byteSize = sizeof(VstMidiEvent);
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&midi);
-}
-
-lv2Plugin::~lv2Plugin()
-{
-    if (aeffect != nullptr)
-        aeffect->dispatcher(aeffect, effClose, 0, 0, nullptr, 0.0f);
-}
+lv2Plugin::~lv2Plugin() { delete core; }
 
 lv2Plugin* lv2Plugin::create(double rate, const LV2_Feature* const* features)
 {
-    auto* plugin = new (std::nothrow) lv2Plugin(lv2EffectDescription());
+    auto* plugin = new (std::nothrow) lv2Plugin();
     if (plugin != nullptr && !plugin->start(rate, features)) {
         delete plugin;
         plugin = nullptr;
@@ -58,156 +92,160 @@ bool lv2Plugin::start(double rate, const LV2_Feature* const* features)
 {
     if (!(rate > 0.0) || !std::isfinite(rate))
         return false;
+    core = coreCreateEffect(nullptr);
+    if (core == nullptr || core->parameterCount() != kLv2ParameterCount)
+        return false;
+    for (int parameter = 0; parameter < kLv2ParameterCount; ++parameter) {
+        coreParameterInfo info;
+        if (!core->parameterInfo(parameter, info))
+            return false;
+        parameterPorts[parameter] = lv2ParameterPortOf(info);
+        applied[parameter] = NAN;
+    }
+    uint32_t blockLength = kNominalBlockSize;
     // Without urid:map the MIDI input cannot be read, but the audio still can:
     // hosts that only process files (lv2apply) offer no features at all.
-    if (const LV2_URID_Map* map = findUridMap(features)) {
+    if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))) {
         atomSequence = map->map(map->handle, LV2_ATOM__Sequence);
         midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+        blockLength = maxBlockLength(features, *map);
     }
-    sampleRate = static_cast<float>(rate);
-
-    aeffect = VSTPluginMain(hostCallback);
-    if (aeffect == nullptr)
-        return false;
-    aeffect->user = this;
-    if (aeffect->numInputs != table.audioInputCount || aeffect->numOutputs != table.audioOutputCount
-        || aeffect->numParams != table.parameterCount) {
-        return false;
-    }
-    aeffect->dispatcher(aeffect, effOpen, 0, 0, nullptr, 0.0f);
-    aeffect->dispatcher(aeffect, effSetSampleRate, 0, 0, nullptr, sampleRate);
-    aeffect->dispatcher(aeffect, effSetBlockSize, 0, kNominalBlockSize, nullptr, 0.0f);
+    core->setSampleRate(rate);
+    core->setMaxBlockSize(blockLength);
     return true;
-}
-
-// The effect's questions, answered as a plain VST 2.4 host with every pin
-// connected. Automation from the effect has nowhere to go on the DSP side:
-// LV2 control inputs belong to the host.
-VstIntPtr lv2Plugin::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr /*value*/,
-                                  void* /*ptr*/, float /*opt*/)
-{
-    const auto* self = effect != nullptr ? static_cast<const lv2Plugin*>(effect->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
-    case audioMasterGetSampleRate:
-        return self != nullptr ? static_cast<VstIntPtr>(self->sampleRate) : 0;  // told with effSetSampleRate
-    case audioMasterGetBlockSize:
-        return kNominalBlockSize;
-    case audioMasterWantMidi:
-        return 1;
-    default:  // audioMasterPinConnected answers 0: connected
-        return 0;
-    }
 }
 
 void lv2Plugin::connectPort(uint32_t port, void* data)
 {
-    uint32_t index = port;
-    if (index < audioPorts.size()) {
-        audioPorts[index] = static_cast<float*>(data);
-        return;
+    const lv2PortPlace place = lv2PortAt(port);
+    switch (place.role) {
+    case lv2PortRole::AudioInput: audio[place.item] = static_cast<float*>(data); return;
+    case lv2PortRole::AudioOutput: audio[2 + place.item] = static_cast<float*>(data); return;
+    case lv2PortRole::Parameter: controls[place.item] = static_cast<const float*>(data); return;
+    case lv2PortRole::MidiInput: midiPort = static_cast<const LV2_Atom_Sequence*>(data); return;
+    case lv2PortRole::Meter: meters[place.item] = static_cast<float*>(data); return;
+    case lv2PortRole::Latency: latencyPort = static_cast<float*>(data); return;
+    case lv2PortRole::None: return;
     }
-    index -= static_cast<uint32_t>(audioPorts.size());
-    if (index < controlPorts.size()) {
-        controlPorts[index] = static_cast<const float*>(data);
-        return;
-    }
-    index -= static_cast<uint32_t>(controlPorts.size());
-    if (index == 0) {
-        midiPort = static_cast<const LV2_Atom_Sequence*>(data);
-        return;
-    }
-    index -= 1;
-    if (index < meterPorts.size())
-        meterPorts[index] = static_cast<float*>(data);
 }
-
-void lv2Plugin::activate()
-{
-    aeffect->dispatcher(aeffect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    settleOnNextRun = true;
-}
-
-void lv2Plugin::deactivate() { aeffect->dispatcher(aeffect, effMainsChanged, 0, 0, nullptr, 0.0f); }
 
 // Only a port whose value changed reaches the effect, so a parameter that a
 // MIDI controller moved keeps its value until the host moves the port. NaN
 // is no value: the port keeps what it last gave.
 void lv2Plugin::applyChangedPorts()
 {
-    for (int parameter = 0; parameter < table.parameterCount; ++parameter) {
-        const float* port = controlPorts[parameter];
+    for (int parameter = 0; parameter < kLv2ParameterCount; ++parameter) {
+        const float* port = controls[parameter];
         if (port == nullptr)
             continue;
         const float value = *port;
-        if (std::isnan(value) || value == appliedPorts[parameter])
+        if (std::isnan(value) || value == applied[parameter])
             continue;
-        appliedPorts[parameter] = value;
-        aeffect->setParameter(aeffect, parameter, table.hostFromPort(aeffect, parameter, value));
+        applied[parameter] = value;
+        const lv2HostValue host = lv2HostFromPort(*core, parameterPorts[parameter], lv2PortValue{value});
+        core->setParameterValue(parameter, host.value);
+        midiMarks[parameter].store(0, std::memory_order_relaxed);
     }
 }
 
-void lv2Plugin::runAudio(uint32_t from, uint32_t to)
+void lv2Plugin::processAudio(uint32_t from, uint32_t to)
 {
-    for (int channel = 0; channel < table.audioInputCount; ++channel)
-        inputs[channel] = audioPorts[channel] + from;
-    for (int channel = 0; channel < table.audioOutputCount; ++channel)
-        outputs[channel] = audioPorts[table.audioInputCount + channel] + from;
-    aeffect->processReplacing(aeffect, inputs.data(), outputs.data(), static_cast<VstInt32>(to - from));
+    const float* inputs[2] = {audio[0] + from, audio[1] + from};
+    float* outputs[2] = {audio[2] + from, audio[3] + from};
+    coreProcessBlock block;
+    block.inputs = inputs;
+    block.inputCount = 2;
+    block.outputs = outputs;
+    block.outputCount = 2;
+    block.frames = to - from;
+    core->process(block);
 }
 
-void lv2Plugin::sendMidi(const uint8_t* data, uint32_t size)
+// One message as a block of no audio, so that it takes effect between the
+// samples before its frame and those from it on.
+void lv2Plugin::sendMidi(const uint8_t* bytes, uint32_t size)
 {
-    if (size == 0 || size > 3 || (data[0] & 0x80) == 0 || data[0] >= 0xF0)
-        return;
-    std::memset(midi.midiData, 0, sizeof midi.midiData);
-    std::memcpy(midi.midiData, data, size);
-    midi.deltaFrames = 0;
-    aeffect->dispatcher(aeffect, effProcessEvents, 0, 0, &events, 0.0f);
+    coreMidiMessage message{};
+    std::memcpy(message.bytes, bytes, size);
+    coreProcessBlock block;
+    block.midi = &message;
+    block.midiCount = 1;
+    block.moved = moved;
+    block.movedCapacity = kMovedCapacity;
+    core->process(block);
+    for (uint32_t i = 0; i < block.movedCount && i < kMovedCapacity; ++i) {
+        const int parameter = moved[i].index;
+        if (parameter < 0 || parameter >= kLv2ParameterCount)
+            continue;
+        midiValues[parameter].store(moved[i].value, std::memory_order_relaxed);
+        lastMark = lastMark == UINT32_MAX ? 1 : lastMark + 1;
+        midiMarks[parameter].store(lastMark, std::memory_order_release);
+    }
 }
 
-void lv2Plugin::publishMeters()
+// Events arrive in time order; one out of order or past the end plays where
+// the run is.
+void lv2Plugin::processEvents(const LV2_Atom_Sequence& sequence, uint32_t frames, uint32_t& done)
 {
-    table.readMeters(aeffect, meterLevels.data());
-    for (size_t meter = 0; meter < meterPorts.size(); ++meter)
-        if (meterPorts[meter] != nullptr)
-            *meterPorts[meter] = meterLevels[meter];
+    forEachWholeEvent(sequence, [&](const LV2_Atom_Event& event) {
+        const auto* bytes = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event.body));
+        if (event.body.type != midiEvent || !isChannelMessage(bytes, event.body.size))
+            return;
+        const int64_t at = event.time.frames;
+        const uint32_t frame = at < static_cast<int64_t>(done) ? done
+                               : at > static_cast<int64_t>(frames) ? frames
+                                                                   : static_cast<uint32_t>(at);
+        if (frame > done) {
+            processAudio(done, frame);
+            done = frame;
+        }
+        sendMidi(bytes, event.body.size);
+    });
+}
+
+void lv2Plugin::publishOutputs()
+{
+    float levels[kLv2MeterCount] = {};
+    core->meterValues(levels[0], levels[1], levels[2]);
+    for (int meter = 0; meter < kLv2MeterCount; ++meter)
+        if (meters[meter] != nullptr)
+            *meters[meter] = meterLevel(levels[meter]);
+    if (latencyPort != nullptr)
+        *latencyPort = static_cast<float>(core->latencySamples());
 }
 
 void lv2Plugin::run(uint32_t frames)
 {
-    for (float* port : audioPorts)
+    for (float* port : audio)
         if (port == nullptr)
             return;
     applyChangedPorts();
-    if (settleOnNextRun) {
-        // The ports' values at the first run are where the effect starts, not
-        // a change to glide to: a stop and start (suspend, resume) lands every
-        // smoother on them, as a VST host's stop does. Both calls only store.
-        aeffect->dispatcher(aeffect, effMainsChanged, 0, 0, nullptr, 0.0f);
-        aeffect->dispatcher(aeffect, effMainsChanged, 0, 1, nullptr, 0.0f);
-        settleOnNextRun = false;
+    if (startAfresh) {
+        core->reset();
+        startAfresh = false;
     }
     uint32_t done = 0;
-    if (midiPort != nullptr && atomSequence != 0 && midiPort->atom.type == atomSequence) {
-        LV2_ATOM_SEQUENCE_FOREACH(midiPort, event)
-        {
-            if (event->body.type != midiEvent)
-                continue;
-            // Events arrive in time order; one out of order or past the end plays where the run is.
-            int64_t at = event->time.frames;
-            uint32_t frame = at < static_cast<int64_t>(done) ? done : at > frames ? frames : static_cast<uint32_t>(at);
-            if (frame > done) {
-                runAudio(done, frame);
-                done = frame;
-            }
-            sendMidi(static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body)), event->body.size);
-        }
-    }
+    if (midiPort != nullptr && atomSequence != 0 && midiPort->atom.type == atomSequence)
+        processEvents(*midiPort, frames, done);
     if (done < frames || frames == 0)
-        runAudio(done, frames);
-    publishMeters();
+        processAudio(done, frames);
+    publishOutputs();
+}
+
+void lv2Plugin::learnClick(int parameter) { core->learnClick(parameter); }
+
+int lv2Plugin::armedParameter() const { return core->armedParameter(); }
+
+float lv2Plugin::parameterValue(int parameter) const { return core->parameterValue(parameter); }
+
+uint32_t lv2Plugin::midiMove(int parameter, float* value) const
+{
+    if (parameter < 0 || parameter >= kLv2ParameterCount || value == nullptr)
+        return 0;
+    const uint32_t mark = midiMarks[parameter].load(std::memory_order_acquire);
+    if (mark != 0)
+        *value = midiValues[parameter].load(std::memory_order_relaxed);
+    return mark;
 }
 
 // ---------------------------------------------------------------- the C entry points
@@ -228,25 +266,16 @@ void run(LV2_Handle handle, uint32_t frames) { self(handle)->run(frames); }
 void deactivate(LV2_Handle handle) { self(handle)->deactivate(); }
 void cleanup(LV2_Handle handle) { delete self(handle); }
 
-void learnClick(void* handle, int parameter)
-{
-    AEffect* effect = self(handle)->effect();
-    lv2EffectDescription().learnClick(effect, parameter);
-}
-
-int armedParameter(void* handle) { return lv2EffectDescription().armedParameter(self(handle)->effect()); }
-
-float parameterValue(void* handle, int parameter)
-{
-    AEffect* effect = self(handle)->effect();
-    return effect->getParameter(effect, parameter);
-}
-
-const lv2LearnInterface kLearnInterface = {learnClick, armedParameter, parameterValue};
+const lv2LearnInterface kLearnInterface = {
+    .learnClick = [](void* handle, int parameter) { self(handle)->learnClick(parameter); },
+    .armedParameter = [](void* handle) { return self(handle)->armedParameter(); },
+    .parameterValue = [](void* handle, int parameter) { return self(handle)->parameterValue(parameter); },
+    .midiMove = [](void* handle, int parameter, float* value) { return self(handle)->midiMove(parameter, value); },
+};
 
 const void* extensionData(const char* uri)
 {
-    return std::strcmp(uri, lv2EffectDescription().learnInterfaceUri) == 0 ? &kLearnInterface : nullptr;
+    return uri != nullptr && std::strcmp(uri, coreEffectIdentity().lv2LearnUri) == 0 ? &kLearnInterface : nullptr;
 }
 
 }  // namespace
@@ -254,7 +283,14 @@ const void* extensionData(const char* uri)
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const LV2_Descriptor descriptor = {
-        lv2EffectDescription().pluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
+        .URI = coreEffectIdentity().lv2PluginUri,
+        .instantiate = instantiate,
+        .connect_port = connectPort,
+        .activate = activate,
+        .run = run,
+        .deactivate = deactivate,
+        .cleanup = cleanup,
+        .extension_data = extensionData,
     };
     return index == 0 ? &descriptor : nullptr;
 }

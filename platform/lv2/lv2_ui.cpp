@@ -10,6 +10,8 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include "core_identity.h"
+
 namespace {
 
 const void* findFeature(const LV2_Feature* const* features, const char* uri)
@@ -20,13 +22,20 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
-}  // namespace
-
-lv2Ui::lv2Ui(const lv2EffectTable& table) : table(table)
+void copyText(char* text, size_t size, const std::string& from)
 {
-    dspValues.assign(table.parameterCount, NAN);
-    meterLevels.assign(table.meterCount, 0.0f);
+    if (text == nullptr || size == 0)
+        return;
+    const size_t length = from.size() < size ? from.size() : size - 1;
+    std::memcpy(text, from.data(), length);
+    text[length] = 0;
 }
+
+// Two host values closer than this are one: hosts that keep port values in
+// their own units may give a preset's values back a rounding away.
+constexpr float kSameValue = 1e-5f;
+
+}  // namespace
 
 lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                      const LV2_Feature* const* features)
@@ -34,51 +43,57 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
     void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
     if (parent == nullptr || write == nullptr)
         return nullptr;
-    auto* ui = new (std::nothrow) lv2Ui(lv2EffectDescription());
+    auto* ui = new (std::nothrow) lv2Ui();
     if (ui == nullptr)
         return nullptr;
     ui->write = write;
     ui->controller = controller;
-    if (!ui->open(parent, widget, features)) {
+    if (!ui->start(parent, widget, features)) {
         delete ui;
         return nullptr;
     }
     return ui;
 }
 
-bool lv2Ui::open(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* features)
+lv2Ui::~lv2Ui()
 {
-    aeffect = VSTPluginMain(hostCallback);
-    if (aeffect == nullptr)
+    // The editor asks this object to the last.
+    view.reset();
+}
+
+bool lv2Ui::start(void* parent, LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+    facts.reset(coreCreateEffectFacts());
+    if (facts == nullptr || facts->parameterCount() != kLv2ParameterCount)
         return false;
-    aeffect->user = this;
-    aeffect->dispatcher(aeffect, effOpen, 0, 0, nullptr, 0.0f);
-    if ((aeffect->flags & effFlagsHasEditor) == 0 || aeffect->numParams != table.parameterCount)
-        return false;
+    // Until the host's port events arrive, the ports' defaults: program 0.
+    for (int parameter = 0; parameter < kLv2ParameterCount; ++parameter) {
+        coreParameterInfo info;
+        if (!facts->parameterInfo(parameter, info))
+            return false;
+        ports[parameter] = lv2ParameterPortOf(info);
+        values[parameter] = facts->programValue(0, parameter);
+    }
 
     touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
+    resizeFeature = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
     dspHandle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI));
     const auto* dataAccess = static_cast<const LV2_Extension_Data_Feature*>(findFeature(features, LV2_DATA_ACCESS_URI));
     if (dspHandle != nullptr && dataAccess != nullptr && dataAccess->data_access != nullptr)
-        learn = static_cast<const lv2LearnInterface*>(dataAccess->data_access(table.learnInterfaceUri));
-    // The copy's own bindings never see MIDI, so its learn clicks must not change them (or the map file).
-    if (learn != nullptr)
-        table.forwardLearnClicks(aeffect, forwardLearnClick, this);
-    else
-        table.forwardLearnClicks(aeffect, ignoreLearnClick, nullptr);
+        learn = static_cast<const lv2LearnInterface*>(dataAccess->data_access(coreEffectIdentity().lv2LearnUri));
 
-    resizeFeature = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
-    if (const float factor = scaleFactorOf(features); factor > 0.0f)
-        table.setEditorScale(aeffect, factor);
-    if (aeffect->dispatcher(aeffect, effEditOpen, 0, 0, parent, 0.0f) == 0)
+    view.reset(coreCreateEditorView(*this));
+    if (view == nullptr)
         return false;
-    editorOpen = true;
-    ERect* rect = nullptr;
-    aeffect->dispatcher(aeffect, effEditGetRect, 0, 0, &rect, 0.0f);
-    if (rect != nullptr)
-        resizeWindow(rect->right - rect->left, rect->bottom - rect->top);
+    if (const float factor = scaleFactorOf(features); factor > 0.0f)
+        view->setHostScale(factor);
+    if (!view->open(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent))))
+        return false;
+    int width = 0, height = 0;
+    view->size(width, height);
+    resizeEditor(width, height);
     if (widget != nullptr)
-        *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(table.editorWindow(aeffect)));
+        *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(view->window()));
     return true;
 }
 
@@ -103,74 +118,14 @@ float lv2Ui::scaleFactorOf(const LV2_Feature* const* features)
     return 0.0f;
 }
 
-// True when the host took the size.
-bool lv2Ui::resizeWindow(int width, int height)
-{
-    return resizeFeature != nullptr && resizeFeature->ui_resize(resizeFeature->handle, width, height) == 0;
-}
+// ---------------------------------------------------------------- from the host
 
-lv2Ui::~lv2Ui()
+void lv2Ui::takeValue(int parameter, float host)
 {
-    if (aeffect == nullptr)
-        return;
-    if (editorOpen)
-        aeffect->dispatcher(aeffect, effEditClose, 0, 0, nullptr, 0.0f);
-    aeffect->dispatcher(aeffect, effClose, 0, 0, nullptr, 0.0f);
+    values[parameter] = host;
+    programStale = true;
+    view->parameterChanged(parameter, host);
 }
-
-// The copy's questions: a plain VST 2.4 host. Automation is the editor's
-// gesture, which the host hears as a port write.
-VstIntPtr lv2Ui::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* /*ptr*/,
-                              float opt)
-{
-    auto* self = effect != nullptr ? static_cast<lv2Ui*>(effect->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
-    case audioMasterAutomate:
-        if (self != nullptr)
-            self->automate(index, opt);
-        return 0;
-    case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-        if (self != nullptr)
-            self->touch(index, opcode == audioMasterBeginEdit);
-        return 0;
-    case audioMasterGetSampleRate:
-        return 44100;
-    case audioMasterSizeWindow:
-        return self != nullptr && self->resizeWindow(index, static_cast<int>(value)) ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-void lv2Ui::automate(int parameter, float host)
-{
-    if (parameter < 0 || parameter >= table.parameterCount)
-        return;
-    const float port = table.portFromHost(aeffect, parameter, host);
-    write(controller, static_cast<uint32_t>(table.audioInputCount + table.audioOutputCount + parameter),
-          sizeof(float), 0, &port);
-}
-
-// A gesture's start and end, for hosts that record automation by touch.
-void lv2Ui::touch(int parameter, bool grabbed)
-{
-    if (touchFeature == nullptr || parameter < 0 || parameter >= table.parameterCount)
-        return;
-    touchFeature->touch(touchFeature->handle,
-                        static_cast<uint32_t>(table.audioInputCount + table.audioOutputCount + parameter), grabbed);
-}
-
-void lv2Ui::forwardLearnClick(void* context, int parameter)
-{
-    auto* self = static_cast<lv2Ui*>(context);
-    self->learn->learnClick(self->dspHandle, parameter);
-    self->showLearnState();
-}
-
-void lv2Ui::ignoreLearnClick(void* /*context*/, int /*parameter*/) {}
 
 void lv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
 {
@@ -180,15 +135,11 @@ void lv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t protocol, const voi
     std::memcpy(&value, buffer, sizeof value);
     if (std::isnan(value))
         return;
-    const uint32_t firstControl = static_cast<uint32_t>(table.audioInputCount + table.audioOutputCount);
-    const uint32_t firstMeter = firstControl + static_cast<uint32_t>(table.parameterCount) + 1;
-    if (port >= firstControl && port < firstControl + static_cast<uint32_t>(table.parameterCount)) {
-        const int parameter = static_cast<int>(port - firstControl);
-        aeffect->setParameter(aeffect, parameter, table.hostFromPort(aeffect, parameter, value));
-    } else if (port >= firstMeter && port < firstMeter + static_cast<uint32_t>(table.meterCount)) {
-        meterLevels[port - firstMeter] = value;
-        table.showMeters(aeffect, meterLevels.data());
-    }
+    const lv2PortPlace place = lv2PortAt(port);
+    if (place.role == lv2PortRole::Parameter)
+        takeValue(place.item, lv2HostFromPort(*facts, ports[place.item], lv2PortValue{value}).value);
+    else if (place.role == lv2PortRole::Meter)
+        meters[place.item] = value;
 }
 
 // The armed parameter of the DSP side's learn, as the editor's marking.
@@ -198,29 +149,141 @@ void lv2Ui::showLearnState()
     if (armed == shownArmed)
         return;
     if (shownArmed >= 0)
-        table.highlight(aeffect, shownArmed, false);
+        view->highlight(shownArmed, false);
     if (armed >= 0)
-        table.highlight(aeffect, armed, true);
+        view->highlight(armed, true);
     shownArmed = armed;
+}
+
+// A controller moves the DSP side's parameter without a port change: the
+// editor follows what the effect plays. Moves from before the port's last
+// change are gone from the DSP side, so the port's value stands.
+void lv2Ui::followMidiMoves()
+{
+    for (int parameter = 0; parameter < kLv2ParameterCount; ++parameter) {
+        float value = 0.0f;
+        const uint32_t mark = learn->midiMove(dspHandle, parameter, &value);
+        if (mark == 0 || mark == seenMidiMarks[parameter])
+            continue;
+        seenMidiMarks[parameter] = mark;
+        if (value != values[parameter])
+            takeValue(parameter, value);
+    }
 }
 
 int lv2Ui::idle()
 {
     if (learn != nullptr) {
         showLearnState();
-        // A controller moves the DSP side's parameter without a port change:
-        // the editor follows what the effect plays.
-        for (int parameter = 0; parameter < table.parameterCount; ++parameter) {
-            const float value = learn->parameterValue(dspHandle, parameter);
-            if (value == dspValues[parameter])
-                continue;
-            dspValues[parameter] = value;
-            if (aeffect->getParameter(aeffect, parameter) != value)
-                aeffect->setParameter(aeffect, parameter, value);
+        followMidiMoves();
+    }
+    view->idle();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the editor's controller
+
+float lv2Ui::parameterValue(int index)
+{
+    return index >= 0 && index < kLv2ParameterCount ? values[index] : 0.0f;
+}
+
+void lv2Ui::touch(int parameter, bool grabbed)
+{
+    if (touchFeature != nullptr && parameter >= 0 && parameter < kLv2ParameterCount)
+        touchFeature->touch(touchFeature->handle, lv2PortOfParameter(parameter), grabbed);
+}
+
+void lv2Ui::beginGesture(int index) { touch(index, true); }
+
+void lv2Ui::endGesture(int index) { touch(index, false); }
+
+// The host hears of the value as a port write; the editor as from an effect,
+// so a new engine relabels its knobs at once.
+void lv2Ui::setGestureValue(int index, float value)
+{
+    if (index < 0 || index >= kLv2ParameterCount)
+        return;
+    const lv2PortValue port = lv2PortFromHost(*facts, ports[index], lv2HostValue{value});
+    takeValue(index, lv2HostFromPort(*facts, ports[index], port).value);
+    write(controller, lv2PortOfParameter(index), sizeof(float), 0, &port.value);
+}
+
+void lv2Ui::parameterName(int index, char* text, size_t size)
+{
+    coreParameterInfo info;
+    copyText(text, size, facts->parameterInfo(index, info) ? info.name : "");
+}
+
+void lv2Ui::valueText(int index, char* text, size_t size)
+{
+    if (index < 0 || index >= kLv2ParameterCount || !facts->valueText(index, values[index], text, size))
+        copyText(text, size, "");
+}
+
+bool lv2Ui::sameStep(int parameter, float a, float b) const
+{
+    switch (ports[parameter].kind) {
+    case coreParameterKind::Switch: return (a >= 0.5f) == (b >= 0.5f);
+    case coreParameterKind::Choice:
+        return std::lround(facts->naturalFromValue(parameter, a)) == std::lround(facts->naturalFromValue(parameter, b));
+    case coreParameterKind::Continuous: break;
+    }
+    return std::fabs(a - b) <= kSameValue;
+}
+
+std::string lv2Ui::nearestProgramName()
+{
+    const int stored = facts->programParameterCount();
+    int nearest = 0, nearestApart = stored + 1;
+    for (int program = 0; program < facts->programCount() && nearestApart > 0; ++program) {
+        int apart = 0;
+        for (int parameter = 0; parameter < stored && apart < nearestApart; ++parameter)
+            apart += sameStep(parameter, values[parameter], facts->programValue(program, parameter)) ? 0 : 1;
+        if (apart < nearestApart) {
+            nearest = program;
+            nearestApart = apart;
         }
     }
-    aeffect->dispatcher(aeffect, effEditIdle, 0, 0, nullptr, 0.0f);
-    return 0;
+    char name[64] = {};
+    facts->programName(nearest, name, sizeof name);
+    std::string shown = name;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return nearestApart == 0 ? shown : shown + " *";
+}
+
+void lv2Ui::programName(char* text, size_t size)
+{
+    if (programStale) {
+        program = nearestProgramName();
+        programStale = false;
+    }
+    copyText(text, size, program);
+}
+
+void lv2Ui::knobName(int index, char* text) { facts->knobName(index, values, text); }
+
+bool lv2Ui::isKnobEnabled(int index) { return facts->isKnobEnabled(index, values); }
+
+void lv2Ui::meterValues(float& hi, float& mid, float& lo)
+{
+    hi = meters[0];
+    mid = meters[1];
+    lo = meters[2];
+}
+
+void lv2Ui::learnClick(int index)
+{
+    if (learn == nullptr)
+        return;
+    learn->learnClick(dspHandle, index);
+    showLearnState();
+}
+
+// True when the host took the size.
+bool lv2Ui::resizeEditor(int width, int height)
+{
+    return resizeFeature != nullptr && resizeFeature->ui_resize(resizeFeature->handle, width, height) == 0;
 }
 
 // ---------------------------------------------------------------- the C entry points
@@ -245,11 +308,11 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t proto
 
 int idle(LV2UI_Handle handle) { return self(handle)->idle(); }
 
-const LV2UI_Idle_Interface kIdleInterface = {idle};
+const LV2UI_Idle_Interface kIdleInterface = {.idle = idle};
 
 const void* extensionData(const char* uri)
 {
-    return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface : nullptr;
+    return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface : nullptr;
 }
 
 }  // namespace
@@ -257,7 +320,11 @@ const void* extensionData(const char* uri)
 extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
     static const LV2UI_Descriptor descriptor = {
-        lv2EffectDescription().uiUri, instantiate, cleanup, portEvent, extensionData,
+        .URI = coreEffectIdentity().lv2UiUri,
+        .instantiate = instantiate,
+        .cleanup = cleanup,
+        .port_event = portEvent,
+        .extension_data = extensionData,
     };
     return index == 0 ? &descriptor : nullptr;
 }

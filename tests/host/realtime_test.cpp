@@ -44,7 +44,9 @@
 #include <lv2/urid/urid.h>
 
 #include "hosttests_audio.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 #include "midi_temp_config_home.h"
 #include "plugin_fixture.h"
 #include "zelEditorLayout.h"
@@ -477,12 +479,15 @@ LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri)
     return 3;
 }
 
-// A port value across the parameter's port range, position 0..1.
+// A port value across the parameter's port range, position 0..1; the
+// oversampling port (no row of the facts) across its four choices.
 float portValueAt(int parameter, float position)
 {
-    const zelParameterFacts& facts = kParameterFacts[parameter];
-    if (tressmorPortIsHostPosition(parameter))
+    if (lv2PortAt(lv2PortOfParameter(parameter)).unit == lv2PortUnit::HostValue)
         return position;
+    if (!isZelParameterIndex(parameter))
+        return std::round(position * 3.0f);
+    const zelParameterFacts& facts = kParameterFacts[parameter];
     return facts.minimum + position * (facts.maximum - facts.minimum);
 }
 
@@ -533,19 +538,21 @@ TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingA
     ASSERT_NE(handle, nullptr);
 
     std::vector<float> left = noise(0.5f, kBlockFrames), right = sine(440.0, 0.7f, kBlockFrames);
-    std::vector<float> controls(kZelParameterCount), meters(kTressmorMeterCount);
+    std::vector<float> controls(kLv2ParameterCount), meters(kLv2MeterCount);
+    float latency = -1.0f;
     std::vector<uint64_t> midi(1024);
     writeBlockMidi(midi, 0);
     uint32_t port = 0;
     for (float* audio : {left.data(), right.data(), left.data(), right.data()})
         descriptor->connect_port(handle, port++, audio);
-    for (float& control : controls) {
-        control = portValueAt(static_cast<int>(port - 4), 0.5f);
-        descriptor->connect_port(handle, port++, &control);
+    for (int parameter = 0; parameter < kLv2ParameterCount; ++parameter) {
+        controls[static_cast<size_t>(parameter)] = portValueAt(parameter, 0.5f);
+        descriptor->connect_port(handle, lv2PortOfParameter(parameter), &controls[static_cast<size_t>(parameter)]);
     }
-    descriptor->connect_port(handle, port++, midi.data());
-    for (float& meter : meters)
-        descriptor->connect_port(handle, port++, &meter);
+    descriptor->connect_port(handle, kLv2MidiIn, midi.data());
+    for (int meter = 0; meter < kLv2MeterCount; ++meter)
+        descriptor->connect_port(handle, lv2PortOf(lv2PortRole::Meter, meter), &meters[static_cast<size_t>(meter)]);
+    descriptor->connect_port(handle, kLv2Latency, &latency);
     std::vector<std::vector<uint64_t>> blockMidi(kBlocks, std::vector<uint64_t>(1024));
     for (int b = 0; b < kBlocks; ++b)
         writeBlockMidi(blockMidi[static_cast<size_t>(b)], b);
@@ -554,7 +561,7 @@ TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingA
     Counts counts = counted([&] {
         for (int b = 0; b < kBlocks; ++b) {
             for (int k = 0; k < 3; ++k) {
-                const int parameter = (b * 3 + k) % kZelParameterCount;
+                const int parameter = (b * 3 + k) % kLv2ParameterCount;
                 controls[static_cast<size_t>(parameter)] = portValueAt(parameter, static_cast<float>((b * 7 + k) % 10) / 9.0f);
             }
             std::memcpy(midi.data(), blockMidi[static_cast<size_t>(b)].data(), midi.size() * sizeof(uint64_t));
@@ -574,6 +581,7 @@ TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingA
     for (size_t i = 0; i < left.size(); ++i)
         ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
     EXPECT_GT(meters[0] + meters[1] + meters[2], 0.0f);
+    EXPECT_GE(latency, 0.0f);
 }
 
 // A learn armed by a click in the editor completes on the audio thread, inside

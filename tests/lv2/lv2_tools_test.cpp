@@ -14,7 +14,9 @@
 
 #include "lv2_vst_pair.h"
 #include "render_support.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 
 using namespace lv2tests;
 
@@ -93,7 +95,7 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
 {
     if (!installed("lv2info"))
         GTEST_SKIP() << "lv2info (lilv-utils) is not installed";
-    const ToolRun run = runProgram({"lv2info", kTressmorPluginUri}, {kLv2Path + ":/usr/lib/lv2"});
+    const ToolRun run = runProgram({"lv2info", kTressmorIdentity.lv2PluginUri}, {kLv2Path + ":/usr/lib/lv2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string& text = run.out;
     EXPECT_NE(text.find("Name:              Tressmor"), std::string::npos);
@@ -102,9 +104,9 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
     std::vector<std::string> symbols{"in_l", "in_r", "out_l", "out_r"};
     for (const zelParameterFacts& facts : kParameterFacts)
         symbols.push_back(facts.symbol);
-    symbols.push_back("midi_in");
-    for (const char* meter : kTressmorMeterSymbols)
-        symbols.push_back(meter);
+    for (const char* symbol : {"midi_in", "hi_meter", "mid_meter", "lo_meter", "oversampling", "latency"})
+        symbols.push_back(symbol);
+    EXPECT_EQ(symbols.size(), static_cast<size_t>(kLv2PortCount));
     for (size_t index = 0; index < symbols.size(); ++index) {
         const std::string port = "\tPort " + std::to_string(index) + ":";
         const size_t at = text.find(port);
@@ -120,9 +122,11 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
     }
     const size_t presets = text.find("Presets:");
     ASSERT_NE(presets, std::string::npos);
-    for (int program = 0; program < kNumPrograms; ++program)
-        EXPECT_NE(text.find(std::string("\t         ") + kPresetData[program].name + "\n", presets), std::string::npos)
-            << kPresetData[program].name;
+    for (int program = 0; program < kNumPrograms; ++program) {
+        std::string name = kPresetData[program].name;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_NE(text.find("\t         " + name + "\n", presets), std::string::npos) << name;
+    }
 }
 
 // lv2apply sets the ports named on its command line and leaves the others at
@@ -150,7 +154,7 @@ TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
         ports[world.portIndex(symbol)] = value;
         lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
     }
-    lv2apply.push_back(kTressmorPluginUri);
+    lv2apply.push_back(kTressmorIdentity.lv2PluginUri);
     const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});
     ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.out << lv2Run.err;
 
@@ -210,9 +214,9 @@ TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
     const int program = 20;
     Lv2World world(TRESSMOR_LV2_PATH);
     std::vector<std::string> lv2apply{"lv2apply", "-i", folder.path("dry.wav"), "-o", folder.path("lv2.wav")};
-    for (const auto& [symbol, value] : world.presetValues(kTressmorPresetUriPrefix + std::to_string(program)))
+    for (const auto& [symbol, value] : world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
         lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
-    lv2apply.push_back(kTressmorPluginUri);
+    lv2apply.push_back(kTressmorIdentity.lv2PluginUri);
     const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});
     ASSERT_EQ(lv2Run.exitCode, 0) << lv2Run.err;
     const ToolRun vstRun = runTool({"--demo", folder.path("vst.wav"), "--float", "--plugin", TRESSMOR_PLUGIN_PATH,
@@ -225,4 +229,25 @@ TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
     ASSERT_EQ(vst.channels.size(), 2u);
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ(differingSamples(lv2.channels[channel], vst.channels[channel]), 0u) << channel;
+}
+
+// The generator writes the bundle from the effect's facts and identity alone:
+// run with a scratch settings folder and home, it leaves both empty (no
+// vendor folder, no map file read or made) and writes the build's Turtle.
+TEST(Lv2Tools, TheGeneratorTouchesNoUserFolderAndWritesTheBundlesTurtle)
+{
+    ScratchFolder folder;
+    for (const char* name : {"config", "home", "bundle"})
+        std::filesystem::create_directories(folder.path(name));
+    ToolWiring wiring;
+    wiring.program = TRESSMOR_LV2GEN_PATH;
+    const ToolRun run = runTool({folder.path("bundle"), "tressmor.so", "tressmor_ui.so"},
+                                {"XDG_CONFIG_HOME=" + folder.path("config"), "HOME=" + folder.path("home")}, wiring);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* name : {"config", "home"})
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path(name))) << name;
+    for (const char* name : {"manifest.ttl", "tressmor.ttl", "presets.ttl"})
+        EXPECT_EQ(fileText(folder.path(std::string("bundle/") + name)),
+                  fileText(std::string(TRESSMOR_LV2_BUNDLE) + "/" + name))
+            << name;
 }

@@ -14,15 +14,17 @@
 #include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "lv2_effect_table.h"
 #include "lv2_host.h"
 #include "midi_temp_config_home.h"
-#include "zelLV2.h"
+#include "lv2_learn.h"
+#include "lv2_ports.h"
+#include "zelIdentity.h"
 #include "zelParameterManager.h"
 // Xlib after GoogleTest: its macros must not reach GoogleTest's headers.
 #include "editor_x11_client.h"
@@ -116,7 +118,7 @@ protected:
         ASSERT_NE(entry, nullptr);
         descriptor = entry(0);
         ASSERT_NE(descriptor, nullptr);
-        EXPECT_STREQ(descriptor->URI, kTressmorUiUri);
+        EXPECT_STREQ(descriptor->URI, kTressmorIdentity.lv2UiUri);
         idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr);
     }
@@ -161,7 +163,7 @@ protected:
             list.push_back(&dataFeature);
         }
         list.push_back(nullptr);
-        ui = descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+        ui = descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
                                      &widget, list.data());
         return ui != nullptr;
     }
@@ -241,7 +243,7 @@ TEST_F(Lv2UiTest, WithoutAParentWindowThereIsNoUi)
 {
     LV2UI_Widget none = nullptr;
     const LV2_Feature* features[] = {nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorPluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
+    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
                                       &none, features),
               nullptr);
 }
@@ -293,7 +295,7 @@ TEST_F(Lv2UiTest, ALearnClickArmsTheDspSideWhichBindsTheNextController)
     ASSERT_TRUE(dsp.valid());
     dsp.activate();
     const auto* learn =
-        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorLearnUri));
+        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorIdentity.lv2LearnUri));
     ASSERT_NE(learn, nullptr);
     void* handle = lilv_instance_get_handle(dsp.instance);
     ASSERT_TRUE(instantiate(dsp.instance));
@@ -400,4 +402,110 @@ TEST_F(Lv2UiTest, TheEditorsSizeControlResizesThroughTheHostWhenItAgrees)
     EXPECT_EQ(hostSide.resizeRequests, 3);
     EXPECT_EQ(childSize(), std::make_pair(913, 501));
     EXPECT_EQ(readWholeFile(config.mapFile("Tressmor Settings.txt")), "editor-size 150\n");
+}
+
+namespace {
+
+// The port events a host sends for a factory preset: every parameter's port.
+void sendPreset(Lv2World& world, int program, const std::function<void(uint32_t, float)>& portEvent)
+{
+    for (const auto& [symbol, value] : world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
+        portEvent(static_cast<uint32_t>(world.portIndex(symbol)), value);
+}
+
+}  // namespace
+
+// A reopened session: the host makes the DSP side and the UI and sends the
+// UI its port values before it ever runs the DSP side. The editor shows the
+// port values (the same picture as a UI with no DSP side behind it), not the
+// DSP side's values of before its first run.
+TEST_F(Lv2UiTest, PortEventsShowBeforeTheDspSideHasEverRun)
+{
+    Lv2World world(TRESSMOR_LV2_PATH);
+    auto send = [this](uint32_t port, float value) { portEvent(port, value); };
+    auto whole = [this] { return x11->pixels(child(), 0, 0, kWidth, kHeight); };
+
+    ASSERT_TRUE(instantiate());
+    idle();
+    const std::vector<uint32_t> fresh = whole();
+    sendPreset(world, 20, send);
+    idle();
+    const std::vector<uint32_t> preset = whole();
+    close();
+    EXPECT_NE(preset, fresh);
+
+    Lv2Instance dsp(world, 44100.0);
+    ASSERT_TRUE(dsp.valid());
+    dsp.activate();
+    ASSERT_TRUE(instantiate(dsp.instance));
+    sendPreset(world, 20, send);
+    idle(5);
+    EXPECT_EQ(whole(), preset);
+    EXPECT_TRUE(hostSide.writes.empty());
+}
+
+// LV2 tells a UI no preset name: the title bar names the factory program the
+// ports hold, and marks values that no longer match it.
+TEST_F(Lv2UiTest, TheProgramNameFollowsThePortsAndMarksChangedValues)
+{
+    Lv2World world(TRESSMOR_LV2_PATH);
+    auto send = [this](uint32_t port, float value) { portEvent(port, value); };
+    auto title = [this] { return x11->pixels(child(), 256, 17, 438 - 256, 26 - 17); };
+    ASSERT_TRUE(instantiate());
+    idle();
+    const std::vector<uint32_t> multiInit = title();
+    sendPreset(world, 20, send);
+    idle();
+    const std::vector<uint32_t> superfuzz = title();
+    EXPECT_NE(superfuzz, multiInit);
+
+    const uint32_t knob = kFirstControlPort + kParamLoKnob1;
+    const float stored = world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::string("20")).at("lo_knob1");
+    portEvent(knob, stored > 0.5f ? stored - 0.25f : stored + 0.25f);
+    idle();
+    const std::vector<uint32_t> changed = title();
+    EXPECT_NE(changed, superfuzz);
+    EXPECT_NE(changed, multiInit);
+    portEvent(knob, stored);
+    idle();
+    EXPECT_EQ(title(), superfuzz);
+
+    sendPreset(world, 0, send);
+    idle();
+    EXPECT_EQ(title(), multiInit);
+}
+
+// A host window larger than the editor (a session saved at 200 % reopened at
+// 100 %): where the editor's window does not cover it, the host window is
+// black, also after it grows; and when the host makes the editor's window
+// itself larger (as embedding toolkits do), the editor paints its window
+// black beyond the picture. Nothing of what was on the screen before is left.
+TEST_F(Lv2UiTest, AHostWindowLargerThanTheEditorIsPaintedAllOver)
+{
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    const std::vector<uint32_t> black(64, 0u);
+    // Inside the suite's 800 x 600 screen, where every pixel can be read back.
+    host = x11->makeHostWindow(700, 450);
+    x11->paintThenDropBackground(host, kWhite);
+    ASSERT_EQ(x11->pixels(host, 650, 400, 8, 8), std::vector<uint32_t>(64, kWhite));
+    ASSERT_TRUE(instantiate());
+    idle();
+    EXPECT_EQ(childSize(), std::make_pair(kWidth, kHeight));
+    for (const auto& [x, y] : {std::pair{650, 400}, std::pair{680, 10}, std::pair{10, 430}})
+        EXPECT_EQ(x11->pixels(host, x, y, 8, 8), black) << x << "," << y;
+    EXPECT_NE(x11->pixels(host, 100, 100, 8, 8), black) << "the editor itself";
+
+    x11->resizeWindow(host, 780, 580);
+    idle();
+    EXPECT_EQ(x11->pixels(host, 760, 560, 8, 8), black);
+
+    // The host takes the black away again: what the editor's window shows
+    // where it grows is then the editor's own painting or stale white.
+    x11->paintThenDropBackground(host, kWhite);
+    x11->resizeWindow(child(), 780, 580);
+    idle();
+    EXPECT_EQ(childSize(), std::make_pair(780, 580));
+    for (const auto& [x, y] : {std::pair{700, 100}, std::pair{100, 500}, std::pair{760, 560}})
+        EXPECT_EQ(x11->pixels(child(), x, y, 8, 8), black) << x << "," << y;
+    EXPECT_NE(x11->pixels(child(), 100, 100, 8, 8), black) << "the editor itself";
 }

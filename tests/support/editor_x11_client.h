@@ -53,6 +53,24 @@ public:
         return w;
     }
 
+    // Fills the window with the pixel, then takes its background away, so
+    // the server paints nothing there any more: what the window shows from
+    // then on is what was last drawn, as in a host window that draws nothing
+    // where its plug-in's window does not cover it.
+    void paintThenDropBackground(Window w, unsigned long pixel)
+    {
+        setWindowBackground(display, w, pixel);
+        clearWindow(display, w);
+        sync(display, False);
+        setWindowBackgroundPixmap(display, w, 0 /* None */);
+        sync(display, False);
+    }
+    void resizeWindow(Window w, int width, int height)
+    {
+        resize(display, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        sync(display, False);
+    }
+
     std::vector<Window> children(Window parent)
     {
         Window root = 0, parentOfParent = 0;
@@ -162,7 +180,9 @@ private:
                bind(queryTree, "XQueryTree") && bind(xfree, "XFree") && bind(sendEvent, "XSendEvent") &&
                bind(getImage, "XGetImage") && bind(getWindowAttributes, "XGetWindowAttributes") &&
                bind(internAtom, "XInternAtom") && bind(changeProperty, "XChangeProperty") &&
-               bind(deleteProperty, "XDeleteProperty");
+               bind(deleteProperty, "XDeleteProperty") && bind(setWindowBackground, "XSetWindowBackground") &&
+               bind(setWindowBackgroundPixmap, "XSetWindowBackgroundPixmap") && bind(clearWindow, "XClearWindow") &&
+               bind(resize, "XResizeWindow");
     }
     void sendButton(Window w, int type, int x, int y, unsigned state)
     {
@@ -175,6 +195,10 @@ private:
     std::vector<Window> windows;
 
     Display* (*openDisplay)(const char*) = nullptr;
+    int (*setWindowBackground)(Display*, Window, unsigned long) = nullptr;
+    int (*setWindowBackgroundPixmap)(Display*, Window, Pixmap) = nullptr;
+    int (*clearWindow)(Display*, Window) = nullptr;
+    int (*resize)(Display*, Window, unsigned, unsigned) = nullptr;
     int (*closeDisplay)(Display*) = nullptr;
     Window (*createSimpleWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
                                  unsigned long) = nullptr;

@@ -1,8 +1,9 @@
 // The two editions side by side for the comparison tests: the LV2 bundle
 // loaded through lilv and the VST 2.4 plug-in loaded through tools/host, both
 // started at the same rate and fed the same audio. Port values reach the VST
-// through the same conversion the LV2 wrapper uses (the effect's table), so
-// any difference in the output is a difference between the editions.
+// through the same conversion the LV2 adapter uses (lv2_port_values.h over the
+// effect's facts), so any difference in the output is a difference between
+// the editions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,31 +14,39 @@
 #include <string>
 #include <vector>
 
+#include "core_identity.h"
 #include "hosttests_audio.h"
-#include "lv2_effect_table.h"
 #include "lv2_host.h"
+#include "lv2_port_values.h"
+#include "lv2_ports.h"
 #include "vsthost.h"
-#include "zel.h"
-#include "zelLV2.h"
+#include "zelFacts.h"
+#include "zelPresets.h"
 
 namespace lv2tests {
 
 constexpr double kRate = 44100.0;
-constexpr int kFirstControlPort = 4;
+constexpr int kFirstControlPort = kLv2FirstParameter;
 
-// The effect's own port -> host conversion, run on an instance of the effect in the test.
+// The adapter's own port -> host conversion, over facts of the effect's own.
 class PortConversion {
 public:
-    PortConversion() : effect(std::make_unique<Tressmor>(nullptr)) {}
     float host(int parameter, float port) const
     {
-        return lv2EffectDescription().hostFromPort(effect->getAeffect(), parameter, port);
+        coreParameterInfo info;
+        facts.parameterInfo(parameter, info);
+        return lv2HostFromPort(facts, lv2ParameterPortOf(info), lv2PortValue{port}).value;
     }
-    Tressmor& tressmor() const { return *effect; }
+    const TressmorFacts& effectFacts() const { return facts; }
 
 private:
-    std::unique_ptr<Tressmor> effect;
+    TressmorFacts facts;
 };
+
+inline std::string presetUri(int program)
+{
+    return coreEffectIdentity().lv2PresetUriPrefix + std::to_string(program);
+}
 
 // A float as text that reads back to the same float.
 inline std::string turtleNumberText(float value)

@@ -206,6 +206,18 @@ TEST(ProgramNames, AFullNameFindsTheNameHostsSeeCutTo24Characters)
     EXPECT_EQ(matchName("Series - Electric", names).index, -1);
 }
 
+// Six factory names end in a blank ("Knocker ", "Series - Acid Base "): the
+// name as it shows, without the blank, finds them, in any case.
+TEST(ProgramNames, ANameStoredWithATrailingBlankIsFoundWithoutIt)
+{
+    const std::vector<std::vector<std::string>> names{{"Knocker "}, {"Knock"}, {"Series - Acid Base "}};
+    const std::pair<const char*, int> cases[] = {
+        {"Knocker", 0}, {"knocker", 0}, {"Knocker ", 0}, {"Knock", 1}, {"Series - Acid Base", 2}, {"series - acid base", 2},
+    };
+    for (const auto& [query, index] : cases)
+        EXPECT_EQ(matchName(query, names).index, index) << query;
+}
+
 TEST_F(RenderTool, AProgramIsFoundByItsFullNameWhereThePluginStoresItCut)
 {
     int cut = programIndex("Series - Electric Compan");

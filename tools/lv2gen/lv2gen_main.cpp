@@ -1,14 +1,12 @@
-// tressmor-lv2gen: writes the Turtle of the Tressmor.lv2 bundle from the
-// parameter facts table (every control port's symbol, name, unit, range and
-// default) and from the effect itself: its factory bank gives the presets, its
-// identity calls name, maker and version, its parameter set the conversions.
+// tressmor-lv2gen: writes the Turtle of the Tressmor.lv2 bundle.
 //
 //   tressmor-lv2gen <bundle folder> <DSP binary file name> <UI binary file name>
 //
-// Preset port values are chosen so that the wrapper's conversion (the
-// parameter set's inverse) gives back the stored host value to the bit; the
-// tool fails when a value has no such port value.
+// Preset port values (and the ports' defaults, program 0's values) are chosen
+// so that the adapter's conversion gives back the stored host value to the
+// bit; the tool fails when a value has no such port value.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "lv2gen_turtle.h"
@@ -19,9 +17,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <bundle folder> <DSP binary> <UI binary>\n", argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::unique_ptr<coreEffectFacts> facts(coreCreateEffectFacts());
     std::string error;
-    if (!writeBundleTurtle(folder, argv[2], argv[3], error)) {
+    if (!writeBundleTurtle(*facts, coreEffectIdentity(), argv[1], argv[2], argv[3], error)) {
         std::fprintf(stderr, "tressmor-lv2gen: %s\n", error.c_str());
         return 1;
     }

@@ -1,15 +1,10 @@
 #include "lv2gen_turtle.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
-
-#include "zel.h"
-#include "zelLV2.h"
 
 namespace {
 
@@ -22,15 +17,15 @@ const char* const kPrefixes =
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
+// The latency port's declared range, in frames, which the effect's latency
+// at every oversampling choice keeps within.
+constexpr int kLatencyMaximum = 1024;
 
 // Floats in increasing order as increasing integers, so the search can halve
 // an interval of floats.
@@ -49,13 +44,6 @@ float fromOrderedKey(int64_t key)
     return value;
 }
 
-// Switches, the mode and the engine types take whole numbers; every other
-// parameter any value of its range.
-bool isContinuous(kx_paramTypes type)
-{
-    return type == kParamTypeFrequency || type == kParamTypeDecibel || type == kParamTypeLinear;
-}
-
 std::string quoted(const std::string& text)
 {
     std::string out = "\"";
@@ -67,117 +55,145 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
+std::string withoutTrailingBlanks(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 struct Writer {
-    Tressmor& effect;
-    zelParameterManager& parameters;
+    const coreEffectFacts& facts;
+    const coreIdentity& identity;
     std::ostringstream out;
+    std::string error;
 
-    void audioPort(int index, const char* symbol, bool input, const char* name)
+    void namedPort(uint32_t port, const char* classes)
     {
-        out << "    [\n        a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
-            << "        lv2:index " << index << " ;\n        lv2:symbol \"" << symbol << "\" ;\n"
-            << "        lv2:name \"" << name << "\"\n    ]";
+        const lv2NamedPort& named = *lv2NamedPortAt(port);
+        out << "    [\n        a " << classes << " ;\n"
+            << "        lv2:index " << port << " ;\n        lv2:symbol \"" << named.symbol << "\" ;\n"
+            << "        lv2:name " << quoted(named.name);
     }
 
-    // The names of Mode's and the engine types' whole values, as the editor shows them.
-    void scalePoints(const zelParameterFacts& facts)
+    void audioPort(uint32_t port, bool input)
     {
-        const bool mode = facts.role == zelParamRole::Mode;
-        const char* const* names = mode ? kModeNameStrs : kEngineNameStrs;
-        const int count = mode ? kZelModeCount : kZelEngineCount;
-        for (int value = 0; value < count; ++value)
-            out << "        lv2:scalePoint [ rdfs:label " << quoted(names[value]) << " ; rdf:value " << value
-                << " ] ;\n";
+        namedPort(port, input ? "lv2:AudioPort , lv2:InputPort" : "lv2:AudioPort , lv2:OutputPort");
+        out << "\n    ]";
     }
 
-    // Range and default in the port's unit: natural values, or host positions
-    // for the ports that speak in them.
-    float portValue(int parameter, float natural)
+    void midiPort(uint32_t port)
     {
-        if (!tressmorPortIsHostPosition(parameter))
-            return natural;
-        return parameters.VSTvalueFromNaturalValue(parameter, natural);
+        namedPort(port, "lv2:InputPort , atom:AtomPort");
+        out << " ;\n        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent ;\n"
+            << "        lv2:designation lv2:control ;\n        lv2:portProperty lv2:connectionOptional\n    ]";
     }
 
-    void controlPort(int index, int parameter)
+    void meterPort(uint32_t port)
     {
-        const zelParameterFacts& facts = kParameterFacts[parameter];
+        namedPort(port, "lv2:OutputPort , lv2:ControlPort");
+        out << " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum " << turtleNumber(kLv2MeterMaximum)
+            << " ;\n        lv2:default 0.0\n    ]";
+    }
+
+    void latencyPort(uint32_t port)
+    {
+        namedPort(port, "lv2:OutputPort , lv2:ControlPort");
+        out << " ;\n        lv2:designation lv2:latency ;\n"
+            << "        lv2:portProperty lv2:reportsLatency , lv2:integer , pprops:notOnGUI ;\n"
+            << "        units:unit units:frame ;\n"
+            << "        lv2:minimum 0 ;\n        lv2:maximum " << kLatencyMaximum << " ;\n        lv2:default 0\n    ]";
+    }
+
+    // The names of a choice's whole values, as the editor shows them.
+    void scalePoints(const coreParameterInfo& info)
+    {
+        for (int step = 0; step <= info.stepCount; ++step) {
+            char name[64] = {};
+            facts.valueText(info.index, static_cast<float>(step) / static_cast<float>(info.stepCount), name,
+                            sizeof name);
+            out << "        lv2:scalePoint [ rdfs:label " << quoted(name) << " ; rdf:value "
+                << static_cast<int>(info.minimum) + step << " ] ;\n";
+        }
+    }
+
+    // A control port's value for a host value; records the failure.
+    float portValue(const lv2ParameterPort& port, float host, const std::string& what)
+    {
+        lv2PortValue value;
+        if (!presetPortValue(facts, port, lv2HostValue{host}, value))
+            error = what + ": no port value gives the stored host value back";
+        return value.value;
+    }
+
+    void parameterPort(uint32_t portIndex, int parameter)
+    {
+        coreParameterInfo info;
+        facts.parameterInfo(parameter, info);
+        const lv2ParameterPort port = lv2ParameterPortOf(info);
+        const bool hostValue = port.unit == lv2PortUnit::HostValue;
+        // A new instance starts as a new VST 2.4 instance does: at program 0.
+        const float initial = portValue(port, facts.programValue(0, parameter), std::string("default of ") + info.symbol);
         out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
-            << "        lv2:index " << index << " ;\n"
-            << "        lv2:symbol \"" << facts.symbol << "\" ;\n"
-            << "        lv2:name " << quoted(facts.longName) << " ;\n"
-            << "        lv2:minimum " << turtleNumber(portValue(parameter, facts.minimum)) << " ;\n"
-            << "        lv2:maximum " << turtleNumber(portValue(parameter, facts.maximum)) << " ;\n"
-            << "        lv2:default " << turtleNumber(portValue(parameter, facts.defaultValue)) << " ;\n";
-        if (tressmorPortIsHostPosition(parameter))
-            out << "        rdfs:comment \"Position across " << facts.minimum << " .. " << facts.maximum
-                << " Hz, logarithmic\" ;\n";
-        else if (facts.type == kParamTypeFrequency)
+            << "        lv2:index " << portIndex << " ;\n"
+            << "        lv2:symbol \"" << info.symbol << "\" ;\n"
+            << "        lv2:name " << quoted(info.name) << " ;\n"
+            << "        lv2:minimum " << turtleNumber(hostValue ? 0.0f : info.minimum) << " ;\n"
+            << "        lv2:maximum " << turtleNumber(hostValue ? 1.0f : info.maximum) << " ;\n"
+            << "        lv2:default " << turtleNumber(initial) << " ;\n";
+        if (hostValue)
+            out << "        rdfs:comment \"Position across " << info.minimum << " .. " << info.maximum << " "
+                << info.units << ", logarithmic\" ;\n";
+        else if (std::strcmp(info.units, "Hz") == 0)
             out << "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n";
-        else if (std::strcmp(facts.units, "dB") == 0)
+        else if (std::strcmp(info.units, "dB") == 0)
             out << "        units:unit units:db ;\n";
-        if (facts.type == kParamTypeOnOff)
+        if (info.kind == coreParameterKind::Switch)
             out << "        lv2:portProperty lv2:toggled ;\n";
-        if (facts.type == kParamTypeStepped) {
+        if (info.kind == coreParameterKind::Choice) {
             out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n";
-            scalePoints(facts);
+            scalePoints(info);
         }
         out << "    ]";
     }
 
-    void meterPort(int index, const char* symbol, const char* name)
+    void port(uint32_t index)
     {
-        out << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
-            << "        lv2:index " << index << " ;\n        lv2:symbol \"" << symbol << "\" ;\n"
-            << "        lv2:name \"" << name << "\" ;\n"
-            << "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0 ;\n        lv2:default 0.0\n    ]";
+        const lv2PortPlace place = lv2PortAt(index);
+        switch (place.role) {
+        case lv2PortRole::AudioInput: audioPort(index, true); return;
+        case lv2PortRole::AudioOutput: audioPort(index, false); return;
+        case lv2PortRole::Parameter: parameterPort(index, place.item); return;
+        case lv2PortRole::MidiInput: midiPort(index); return;
+        case lv2PortRole::Meter: meterPort(index); return;
+        case lv2PortRole::Latency: latencyPort(index); return;
+        case lv2PortRole::None: return;
+        }
     }
 
     void plugin(const std::string& dspBinary, const std::string& uiBinary)
     {
-        char name[kVstMaxEffectNameLen + 1] = {};
-        char vendor[kVstMaxVendorStrLen + 1] = {};
-        effect.getEffectName(name);
-        effect.getVendorString(vendor);
-        const int version = effect.getVendorVersion();
-        out << kPrefixes << "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
-        out << "<" << kTressmorPluginUri << ">\n"
+        out << kPrefixes;
+        out << "<" << identity.lv2PluginUri << ">\n"
             << "    a lv2:Plugin , lv2:DistortionPlugin ;\n"
             << "    lv2:binary <" << dspBinary << "> ;\n"
-            << "    doap:name " << quoted(name) << " ;\n"
+            << "    doap:name " << quoted(identity.name) << " ;\n"
             << "    doap:license <http://usefulinc.com/doap/licenses/unspecified> ;\n"
-            << "    lv2:project [\n        a doap:Project ;\n        doap:name " << quoted(name) << " ;\n"
-            << "        doap:maintainer [ a foaf:Person ; foaf:name " << quoted(vendor) << " ]\n    ] ;\n"
-            << "    lv2:minorVersion " << version / 1000 << " ;\n"
-            << "    lv2:microVersion " << version % 1000 << " ;\n"
-            << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
-            << "    lv2:extensionData <" << kTressmorLearnUri << "> ;\n"
-            << "    ui:ui <" << kTressmorUiUri << "> ;\n"
+            << "    lv2:project <" << identity.lv2ProjectUri << "> ;\n"
+            << "    lv2:minorVersion " << identity.lv2MinorVersion << " ;\n"
+            << "    lv2:microVersion " << identity.lv2MicroVersion << " ;\n"
+            << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+            << "    lv2:extensionData <" << identity.lv2LearnUri << "> ;\n"
+            << "    ui:ui <" << identity.lv2UiUri << "> ;\n"
             << "    lv2:port\n";
-        int index = 0;
-        const char* const audioNames[4] = {"Left In", "Right In", "Left Out", "Right Out"};
-        for (int channel = 0; channel < 4; ++channel, ++index) {
-            audioPort(index, kTressmorAudioSymbols[channel], channel < 2, audioNames[channel]);
-            out << " ,\n";
+        for (uint32_t index = 0; index < kLv2PortCount; ++index) {
+            port(index);
+            out << (index + 1 < kLv2PortCount ? " ,\n" : " .\n\n");
         }
-        for (int parameter = 0; parameter < kZelParameterCount; ++parameter, ++index) {
-            controlPort(index, parameter);
-            out << " ,\n";
-        }
-        out << "    [\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n"
-            << "        atom:supports midi:MidiEvent ;\n        lv2:designation lv2:control ;\n"
-            << "        lv2:portProperty lv2:connectionOptional ;\n"
-            << "        lv2:index " << index++ << " ;\n        lv2:symbol \"" << kTressmorMidiSymbol << "\" ;\n"
-            << "        lv2:name \"MIDI In\"\n    ]";
-        const char* const meterNames[kTressmorMeterCount] = {"Hi Meter", "Mid Meter", "Lo Meter"};
-        for (int meter = 0; meter < kTressmorMeterCount; ++meter, ++index) {
-            out << " ,\n";
-            meterPort(index, kTressmorMeterSymbols[meter], meterNames[meter]);
-        }
-        out << " .\n\n";
-        out << "<" << kTressmorLearnUri << ">\n    a lv2:ExtensionData ;\n"
+        out << "<" << identity.lv2ProjectUri << ">\n    a doap:Project ;\n    doap:name " << quoted(identity.name)
+            << " ;\n    doap:maintainer [ a foaf:Person ; foaf:name " << quoted(identity.vendor) << " ] .\n\n";
+        out << "<" << identity.lv2LearnUri << ">\n    a lv2:ExtensionData ;\n"
             << "    rdfs:comment \"MIDI learn and the live parameter values, for a UI with instance access\" .\n\n";
-        out << "<" << kTressmorUiUri << ">\n"
+        out << "<" << identity.lv2UiUri << ">\n"
             << "    a ui:X11UI ;\n"
             << "    ui:binary <" << uiBinary << "> ;\n"
             << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
@@ -185,45 +201,46 @@ struct Writer {
             << "        <http://lv2plug.in/ns/ext/instance-access> , <http://lv2plug.in/ns/ext/data-access> ;\n"
             << "    opts:supportedOption ui:scaleFactor ;\n"
             << "    lv2:extensionData ui:idleInterface ;\n";
-        for (int meter = 0; meter < kTressmorMeterCount; ++meter)
-            out << "    ui:portNotification [ ui:plugin <" << kTressmorPluginUri << "> ; lv2:symbol \""
-                << kTressmorMeterSymbols[meter] << "\" ; ui:protocol ui:floatProtocol ] ;\n";
+        for (uint32_t meter = kLv2HiMeter; meter < kLv2HiMeter + kLv2MeterCount; ++meter)
+            out << "    ui:portNotification [ ui:plugin <" << identity.lv2PluginUri << "> ; lv2:symbol \""
+                << lv2NamedPortAt(meter)->symbol << "\" ; ui:protocol ui:floatProtocol ] ;\n";
         out << "    .\n";
     }
 
-    bool presets(std::string& error)
+    // The programs store the first programParameterCount parameters; the
+    // others keep their values when a preset is chosen.
+    void presets()
     {
         out << kPrefixes;
-        for (int program = 0; program < kNumPrograms; ++program) {
-            const TressmorProgram& row = kPresetData[program];
-            out << "<" << kTressmorPresetUriPrefix << program << ">\n"
-                << "    a pset:Preset ;\n    lv2:appliesTo <" << kTressmorPluginUri << "> ;\n"
-                << "    rdfs:label " << quoted(row.name) << " ;\n    lv2:port";
-            for (int parameter = 0; parameter < kZelParameterCount; ++parameter) {
-                float port = 0.0f;
-                if (!presetPortValue(effect, parameter, row.values[parameter], port)) {
-                    error = "program " + std::to_string(program) + " parameter " + std::to_string(parameter)
-                          + ": no port value gives the stored host value back";
-                    return false;
-                }
-                out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \""
-                    << kParameterFacts[parameter].symbol << "\" ; pset:value " << turtleNumber(port) << " ]";
+        for (int program = 0; program < facts.programCount(); ++program) {
+            char name[64] = {};
+            facts.programName(program, name, sizeof name);
+            out << "<" << identity.lv2PresetUriPrefix << program << ">\n"
+                << "    a pset:Preset ;\n    lv2:appliesTo <" << identity.lv2PluginUri << "> ;\n"
+                << "    rdfs:label " << quoted(withoutTrailingBlanks(name)) << " ;\n    lv2:port";
+            for (int parameter = 0; parameter < facts.programParameterCount(); ++parameter) {
+                coreParameterInfo info;
+                facts.parameterInfo(parameter, info);
+                const float value = portValue(lv2ParameterPortOf(info), facts.programValue(program, parameter),
+                                              "program " + std::to_string(program) + " parameter " +
+                                                  std::to_string(parameter));
+                out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \"" << info.symbol
+                    << "\" ; pset:value " << turtleNumber(value) << " ]";
             }
             out << " .\n\n";
         }
-        return true;
     }
 
     void manifest(const std::string& dspBinary, const std::string& uiBinary)
     {
         out << kPrefixes;
-        out << "<" << kTressmorPluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << dspBinary
+        out << "<" << identity.lv2PluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << dspBinary
             << "> ;\n    rdfs:seeAlso <tressmor.ttl> .\n\n";
-        out << "<" << kTressmorUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary
+        out << "<" << identity.lv2UiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary
             << "> ;\n    rdfs:seeAlso <tressmor.ttl> .\n\n";
-        for (int program = 0; program < kNumPrograms; ++program)
-            out << "<" << kTressmorPresetUriPrefix << program << ">\n    a pset:Preset ;\n    lv2:appliesTo <"
-                << kTressmorPluginUri << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
+        for (int program = 0; program < facts.programCount(); ++program)
+            out << "<" << identity.lv2PresetUriPrefix << program << ">\n    a pset:Preset ;\n    lv2:appliesTo <"
+                << identity.lv2PluginUri << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
     }
 };
 
@@ -251,60 +268,67 @@ std::string turtleNumber(float value)
     return number;
 }
 
-bool exactPortValue(Tressmor& effect, int parameter, float host, float& port)
+bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host,
+                    lv2PortValue& value)
 {
-    zelParameterManager& parameters = *effect.getParameterManager();
-    auto hostOf = [&](float value) { return parameters.VSTvalueFromNaturalValue(parameter, value); };
-    float guess = parameters.naturalValueFromVSTvalue(parameter, host);
-    if (hostOf(guess) == host) {
-        port = guess;
+    auto hostOf = [&](float candidate) { return lv2HostFromPort(facts, port, lv2PortValue{candidate}).value; };
+    const float guess = lv2PortFromHost(facts, port, host).value;
+    if (hostOf(guess) == host.value) {
+        value.value = guess;
         return true;
     }
+    coreParameterInfo info;
+    if (!facts.parameterInfo(port.parameter, info))
+        return false;
     // The inverse rises with the port value: halve the interval of floats to
     // the first one at or above host, then look at its neighbours.
-    int64_t low = orderedKey(parameters.getMinimumValue(parameter));
-    int64_t high = orderedKey(parameters.getMaximumValue(parameter));
+    int64_t low = orderedKey(info.minimum);
+    int64_t high = orderedKey(info.maximum);
     while (low < high) {
         const int64_t middle = low + (high - low) / 2;
-        if (hostOf(fromOrderedKey(middle)) < host)
+        if (hostOf(fromOrderedKey(middle)) < host.value)
             low = middle + 1;
         else
             high = middle;
     }
     for (int64_t key = low - 64; key <= low + 64; ++key) {
-        if (hostOf(fromOrderedKey(key)) == host) {
-            port = fromOrderedKey(key);
+        if (hostOf(fromOrderedKey(key)) == host.value) {
+            value.value = fromOrderedKey(key);
             return true;
         }
     }
     return false;
 }
 
-bool presetPortValue(Tressmor& effect, int parameter, float host, float& port)
+bool presetPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host,
+                     lv2PortValue& value)
 {
-    zelParameterManager& parameters = *effect.getParameterManager();
-    if (tressmorPortIsHostPosition(parameter)) {
-        port = host;
+    if (port.unit == lv2PortUnit::HostValue) {
+        value.value = host.value;
         return true;
     }
-    if (isContinuous(kParameterFacts[parameter].type))
-        return exactPortValue(effect, parameter, host, port);
-    port = parameters.naturalValueFromVSTvalue(parameter, host);
+    if (port.kind == coreParameterKind::Continuous)
+        return exactPortValue(facts, port, host, value);
+    value = lv2PortFromHost(facts, port, host);
     return true;
 }
 
-bool writeBundleTurtle(const std::string& folder, const std::string& dspBinary, const std::string& uiBinary,
-                       std::string& error)
+bool writeBundleTurtle(const coreEffectFacts& facts, const coreIdentity& identity, const std::string& folder,
+                       const std::string& dspBinary, const std::string& uiBinary, std::string& error)
 {
-    auto effect = std::make_unique<Tressmor>(quietHost);
-    Writer plugin{*effect, *effect->getParameterManager(), {}};
+    Writer plugin{facts, identity, {}, {}};
     plugin.plugin(dspBinary, uiBinary);
-    Writer presets{*effect, *effect->getParameterManager(), {}};
-    if (!presets.presets(error))
-        return false;
-    Writer manifest{*effect, *effect->getParameterManager(), {}};
+    Writer presets{facts, identity, {}, {}};
+    presets.presets();
+    Writer manifest{facts, identity, {}, {}};
     manifest.manifest(dspBinary, uiBinary);
-    return writeFile(folder + "/tressmor.ttl", plugin.out.str(), error)
-        && writeFile(folder + "/presets.ttl", presets.out.str(), error)
-        && writeFile(folder + "/manifest.ttl", manifest.out.str(), error);
+    for (const Writer* writer : {&plugin, &presets}) {
+        if (!writer->error.empty()) {
+            error = writer->error;
+            return false;
+        }
+    }
+    return writeFile(folder + "/tressmor.ttl", plugin.out.str(), error) &&
+           writeFile(folder + "/presets.ttl", presets.out.str(), error) &&
+           writeFile(folder + "/manifest.ttl", manifest.out.str(), error);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <utility>
 
 // Xlib's macros (None, Bool, Status) would break gtest's headers: last.
 #include "gui_x11_parent.h"
@@ -107,6 +108,44 @@ TEST_F(X11WindowTest, HostWindowDestroyedBeforeTheFrameIsSurvived)
     }));
     frame->draw();
     delete frame;
+}
+
+// The host's window is larger than the frame (200 x 100 against 120 x 60) and
+// shows white that its server no longer repaints: where the frame's window
+// does not cover it, it turns black; and when the host makes the frame's
+// window larger than the frame, the frame paints the rest of it black too.
+TEST_F(X11WindowTest, AHostWindowLargerThanTheFrameShowsNothingStale)
+{
+    Display* display = host->display();
+    const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(host->systemWindow()));
+    const CColor white{255, 255, 255, 255};
+    const CColor black{0, 0, 0, 255};
+    auto paintWhiteAndDropBackground = [&] {
+        XSetWindowBackground(display, parent, WhitePixel(display, DefaultScreen(display)));
+        XClearWindow(display, parent);
+        XSetWindowBackgroundPixmap(display, parent, 0 /* None */);
+        XSync(display, False);
+    };
+    paintWhiteAndDropBackground();
+    ASSERT_TRUE(guitest::sameColor(windowPixel(parent, 180, 90), white));
+    CFrame frame(CRect(0, 0, 120, 60), host->systemWindow(), nullptr);
+    ASSERT_TRUE(frame.isWindowOpen());
+    frame.addView(new CMovieButton(CRect(0, 0, 20, 20), nullptr, 1, nullptr));
+    frame.idle();
+    XSync(display, False);
+    for (const auto& [x, y] : {std::pair{180, 90}, std::pair{130, 10}, std::pair{10, 80}})
+        EXPECT_TRUE(guitest::sameColor(windowPixel(parent, x, y), black)) << x << "," << y;
+
+    paintWhiteAndDropBackground();
+    const Window child = frame.getWindowId();
+    XResizeWindow(display, child, 200, 100);
+    XSync(display, False);
+    EXPECT_TRUE(eventually([&] {
+        frame.idle();
+        return guitest::sameColor(windowPixel(child, 180, 90), black) &&
+               guitest::sameColor(windowPixel(child, 10, 80), black) &&
+               guitest::sameColor(windowPixel(child, 130, 10), black);
+    }));
 }
 
 TEST_F(X11WindowTest, ParentThatIsNoWindowLeavesTheFrameOffscreen)
