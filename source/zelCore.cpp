@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zelIdentity.h"
+#include "zelLV2.h"
 #include "zelParameterText.h"
 
 namespace {
@@ -75,6 +76,16 @@ int TressmorCore::oversamplingFactor(float value) { return 1 << oversamplingChoi
 const coreIdentity& coreEffectIdentity() { return kTressmorIdentity; }
 
 coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
+
+int coreFactoryProgramCount() { return kNumPrograms; }
+
+bool coreFactoryProgramName(int program, char* text, size_t size)
+{
+    if (program < 0 || program >= kNumPrograms || text == nullptr || size == 0)
+        return false;
+    zelCopyText(text, size, kPresetData[program].name);
+    return true;
+}
 
 TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
 {
@@ -194,6 +205,8 @@ bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
     std::lock_guard<std::mutex> hold(textLock);
     info.defaultValue = textParameters.VSTvalueFromNaturalValue(index, facts->defaultValue);
     info.automatable = true;
+    // The LV2 edition's crossover ports are host positions for the same reason.
+    info.naturalRoundTrips = !tressmorPortIsHostPosition(index);
     return true;
 }
 
