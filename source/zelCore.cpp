@@ -6,7 +6,6 @@
 #include <string>
 
 #include "zelIdentity.h"
-#include "zelLV2.h"
 #include "zelParameterText.h"
 
 namespace {
@@ -51,6 +50,22 @@ coreParameterKind kindOf(const zelParameterFacts& facts)
     case zelParamRole::Mode:
     case zelParamRole::EngineType: return coreParameterKind::Choice;
     default: return coreParameterKind::Continuous;
+    }
+}
+
+// Whether the parameter set's natural -> host inverse gives back every host
+// value. The logarithmic and decibel curves are computed in single precision
+// and miss by an ulp or more (602 of the factory bank's 1664 values); a step
+// of a choice of more than two is stored as k/7 to six decimals, which its
+// step k / 7 is not. A linear 0..1 value, a switch or a two-way choice is its
+// own natural value.
+bool naturalInverseIsExact(const zelParameterFacts& facts)
+{
+    switch (facts.type) {
+    case kParamTypeLinear:
+    case kParamTypeStepped: return facts.minimum == 0.0f && facts.maximum == 1.0f;
+    case kParamTypeOnOff: return true;
+    default: return false;
     }
 }
 
@@ -205,8 +220,7 @@ bool TressmorCore::parameterInfo(int index, coreParameterInfo& info) const
     std::lock_guard<std::mutex> hold(textLock);
     info.defaultValue = textParameters.VSTvalueFromNaturalValue(index, facts->defaultValue);
     info.automatable = true;
-    // The LV2 edition's crossover ports are host positions for the same reason.
-    info.naturalRoundTrips = !tressmorPortIsHostPosition(index);
+    info.naturalRoundTrips = naturalInverseIsExact(*facts);
     return true;
 }
 

@@ -23,9 +23,13 @@ void clapParameters::build(const coreEffect& of)
         Row row;
         if (!of.parameterInfo(index, row.facts))
             row.facts.index = index;
-        row.natural = row.facts.naturalRoundTrips;
-        row.minimum = row.natural ? row.facts.minimum : 0.0;
-        row.maximum = row.natural ? row.facts.maximum : 1.0;
+        if (row.facts.kind != coreParameterKind::Continuous)
+            row.units = Row::Units::Steps;
+        else if (row.facts.naturalRoundTrips)
+            row.units = Row::Units::Natural;
+        const bool natural = row.units != Row::Units::Host;
+        row.minimum = natural ? row.facts.minimum : 0.0;
+        row.maximum = natural ? row.facts.maximum : 1.0;
         rows.push_back(row);
         rows.back().defaultValue = clapValue(static_cast<clap_id>(index), row.facts.defaultValue);
     }
@@ -54,9 +58,12 @@ double clapParameters::clapValue(clap_id id, float host) const
 {
     if (id >= rows.size())
         return 0.0;
-    if (!rows[id].natural)
-        return host;
-    return effect->naturalFromValue(static_cast<int>(id), host);
+    switch (rows[id].units) {
+    case Row::Units::Steps: return std::nearbyint(effect->naturalFromValue(static_cast<int>(id), host));
+    case Row::Units::Natural: return effect->naturalFromValue(static_cast<int>(id), host);
+    case Row::Units::Host: break;
+    }
+    return host;
 }
 
 bool clapParameters::hostValue(clap_id id, double value, float& host) const
@@ -64,8 +71,10 @@ bool clapParameters::hostValue(clap_id id, double value, float& host) const
     if (id >= rows.size() || std::isnan(value))
         return false;
     const Row& row = rows[id];
-    const double limited = value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value;
-    host = row.natural ? effect->valueFromNatural(static_cast<int>(id), static_cast<float>(limited))
-                       : static_cast<float>(limited);
+    double limited = value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value;
+    if (row.units == Row::Units::Steps)
+        limited = std::nearbyint(limited);
+    host = row.units == Row::Units::Host ? static_cast<float>(limited)
+                                         : effect->valueFromNatural(static_cast<int>(id), static_cast<float>(limited));
     return true;
 }

@@ -1,8 +1,11 @@
 // The effect's parameters as CLAP hosts see them: ids equal to the core's
 // indices (stable forever, sessions store them), every one automatable, the
-// switches and choices stepped, and values in the parameter's natural unit
-// (Hz, dB, steps) wherever that unit gives every host value back to the bit;
-// elsewhere the host value 0..1 itself.
+// switches and choices stepped with their steps as values (0..7 for an
+// engine), the rest in the natural unit where that unit gives every host
+// value back to the bit (the 0..1 knobs) and else as the host value 0..1
+// itself (the frequencies and levels, whose single-precision inverse misses
+// by an ulp): a session's stored values then sound exactly as they did.
+// Texts always speak the natural unit ("550 Hz", "-6.0 dB", "Warp").
 //
 // The table is made once on the main thread, since the core's parameterInfo
 // is a main-thread call; the conversions read only the table and the core's
@@ -29,7 +32,8 @@ public:
 private:
     struct Row {
         coreParameterInfo facts;
-        bool natural = true;  // CLAP values in the natural unit, else 0..1
+        enum class Units { Steps, Natural, Host };
+        Units units = Units::Host;
         double minimum = 0.0;
         double maximum = 1.0;
         double defaultValue = 0.0;

@@ -82,9 +82,9 @@ struct coreParameterInfo {
     bool automatable = true;
     // Whether valueFromNatural gives back every host value from its natural
     // value to the bit. Where it does not (a logarithmic inverse computed in
-    // single precision skips some values), an edition that stores values
-    // speaks the host value 0..1 instead, so that sessions and programs
-    // come back exactly.
+    // single precision misses some values), an edition that stores values
+    // speaks the host value 0..1 instead (or, for a choice, its step), so
+    // that sessions and programs come back exactly.
     bool naturalRoundTrips = true;
 };
 
