@@ -1,7 +1,7 @@
 // The CLAP edition sounds as the VST 2.4 edition, sample for sample: program
-// 0, every factory program, and parameter events inside a block, which must
-// land exactly where a VST 2.4 host that cut its block at that sample would
-// have set the parameter.
+// 0, every factory program, and parameter events and learned controllers
+// inside a block, which must land exactly where a VST 2.4 host that cut its
+// block at that sample would have set the parameter.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "clap_host.h"
 #include "hosttests_audio.h"
+#include "midi_temp_config_home.h"
 
 using namespace claptest;
 
@@ -182,4 +183,45 @@ TEST_F(ClapAgainstVst, MoreEventsThanOneRunHoldsStillLandEachOnItsSample)
         changes.push_back({4 + i / kBlock, i % kBlock, 21, value, value});
     }
     expectIdentical(changes);
+}
+
+// A learned controller moves its parameter at the message's sample, as the
+// VST 2.4 edition cut there and set to value/127 would have it.
+TEST_F(ClapAgainstVst, ABoundControllerMovesItsParameterOnTheMessagesSample)
+{
+    TempConfigHome config;
+    std::filesystem::create_directories(config.brackwater());
+    writeWholeFile(config.mapFile("Tressmor MIDI Assignments.txt"), "21 74\n");
+    SetUp();
+    hosttests::Stereo fromClap{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+    InputEvents events;
+    OutputEvents moved;
+    for (int b = 0; b < kBlocks; ++b) {
+        events.clear();
+        if (b == 2) {
+            events.midi(300, 0xB0, 74, 20);
+            events.midi(301, 0x90, 60, 100);  // a note: nothing
+            events.midi(450, 0xB5, 74, 127);
+        }
+        const size_t at = static_cast<size_t>(b) * kBlock;
+        clap->process(in.left.data() + at, in.right.data() + at, fromClap.left.data() + at, fromClap.right.data() + at,
+                      kBlock, &events, &moved);
+    }
+    const std::vector<Change> changes = {
+        {2, 300, 21, 0.0, 20.0f * (1.0f / 127.0f)},
+        {2, 450, 21, 0.0, 1.0f},
+    };
+    const hosttests::Stereo fromVst = renderVst(changes);
+    EXPECT_EQ(differingSamples(fromClap.left, fromVst.left), 0u);
+    EXPECT_EQ(differingSamples(fromClap.right, fromVst.right), 0u);
+    // The host heard both moves, at their samples, in CLAP values.
+    ASSERT_EQ(moved.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(moved.header(i).type, CLAP_EVENT_PARAM_VALUE);
+        const auto& event = moved.as<clap_event_param_value>(i);
+        EXPECT_EQ(event.header.time, changes[i].offset);
+        EXPECT_EQ(event.param_id, 21u);
+        EXPECT_EQ(event.value, static_cast<double>(changes[i].hostValue));
+    }
 }
