@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "clap_host.h"
@@ -212,4 +214,43 @@ TEST_F(ClapLifecycle, RenderModesAreTakenAndTheLatencyIsZero)
     EXPECT_EQ(instance.ext<clap_plugin_latency>(CLAP_EXT_LATENCY)->get(instance.clap()), 0u);
     EXPECT_EQ(instance.host.log.latencyChanges, 0);
     EXPECT_EQ(instance.host.log.restartRequests, 0);
+}
+
+// The format lets the main thread read values, save and load state and load
+// presets while the audio thread processes; neither side may see the other's
+// half-written data (the ThreadSanitizer phase runs this).
+TEST(ClapThreads, MainThreadCallsWhileTheAudioThreadProcesses)
+{
+    ClapModule module;
+    ClapInstance instance(module);
+    ASSERT_TRUE(instance.ok());
+    ASSERT_TRUE(instance.activate(44100.0, 256));
+    const std::vector<uint8_t> record = instance.saveState();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> left = hosttests::noise(0.4f, 256), right = left;
+        InputEvents events;
+        for (uint32_t i = 0; i < 8; ++i)
+            events.param(i * 30, (i * 5) % 27, 0.5);
+        events.midi(40, 0xB0, 74, 90);
+        OutputEvents out;
+        while (!stop.load()) {
+            out.clear();
+            instance.process(left.data(), right.data(), left.data(), right.data(), 256, &events, &out);
+        }
+    });
+    char text[64];
+    for (int round = 0; round < 200; ++round) {
+        for (clap_id id = 0; id < 27; ++id) {
+            const double value = instance.value(id);
+            instance.params()->value_to_text(instance.clap(), id, value, text, sizeof text);
+        }
+        if (round % 20 == 0) {
+            EXPECT_TRUE(instance.loadPreset(round % 64));
+            EXPECT_TRUE(instance.loadState(record));
+            EXPECT_FALSE(instance.saveState().empty());
+        }
+    }
+    stop = true;
+    audio.join();
 }
