@@ -177,10 +177,14 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
     return true;
 }
 
+// The program number and the records' values are read and written here from
+// any thread (a host's automation on its audio thread) while its main thread
+// may select a program, so both are accessed as relaxed atomics.
 void Tressmor::setParameter(VstInt32 index, float value)
 {
     if (index >= 0 && index < kZelParameterCount) {
-        programs[curProgram].values[index] = value;
+        const VstInt32 program = std::atomic_ref<VstInt32>(curProgram).load(std::memory_order_relaxed);
+        std::atomic_ref<float>(programs[program].values[index]).store(value, std::memory_order_relaxed);
         paramManager->setVSTvalue(index, value);
         pendingParameters.fetch_or(1u << index, std::memory_order_release);
     }
@@ -421,9 +425,15 @@ void Tressmor::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
-    curProgram = program;
+    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
     for (VstInt32 index = 0; index < kZelParameterCount; ++index)
-        setParameter(index, programs[program].values[index]);
+        setParameter(index, programValue(program, index));
+}
+
+float Tressmor::programValue(int program, int index) const
+{
+    // atomic_ref takes no const object; the load writes nothing.
+    return std::atomic_ref<float>(const_cast<float&>(programs[program].values[index])).load(std::memory_order_relaxed);
 }
 
 void Tressmor::setProgramName(char* name) { programs[curProgram].setName(name); }

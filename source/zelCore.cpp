@@ -329,7 +329,7 @@ float TressmorCore::programValue(int program, int index) const
 {
     if (program < 0 || program >= kNumPrograms || !isZelParameterIndex(index))
         return 0.0f;
-    return effect->getProgramRecord(program).values[index];
+    return effect->programValue(program, index);
 }
 
 // ---------------------------------------------------------------- state
