@@ -69,6 +69,14 @@ bool naturalInverseIsExact(const zelParameterFacts& facts)
     }
 }
 
+// A status byte and data bytes of seven bits. The learn and dispatch code
+// reads data bytes as signed, so a data byte of eight bits from a careless
+// host would set a parameter below 0 (-21/127 for 0xEB).
+bool isMidiMessage(const coreMidiMessage& midi)
+{
+    return (midi.bytes[0] & 0x80) != 0 && (midi.bytes[1] & 0x80) == 0 && (midi.bytes[2] & 0x80) == 0;
+}
+
 // Host values of 0..1 float with a limit: NaN and the ends beyond.
 float limited(float value)
 {
@@ -171,8 +179,11 @@ void TressmorCore::process(coreProcessBlock& block)
         while (block.changes != nullptr && change < block.changeCount && at(block.changes[change].offset) <= done)
             applyChange(block.changes[change++]);
         while (block.midi != nullptr && message < block.midiCount && at(block.midi[message].offset) <= done) {
+            const coreMidiMessage& midi = block.midi[message++];
+            if (!isMidiMessage(midi))
+                continue;
             effect->reportMovedParameters(&block, done);
-            effect->midiMessage(block.midi[message++].bytes, static_cast<int>(done));
+            effect->midiMessage(midi.bytes, static_cast<int>(done));
         }
         effect->reportMovedParameters(nullptr, 0);
         if (done >= block.frames)

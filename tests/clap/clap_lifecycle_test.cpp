@@ -12,6 +12,7 @@
 
 #include "clap_host.h"
 #include "hosttests_audio.h"
+#include "midi_temp_config_home.h"
 
 using namespace claptest;
 
@@ -253,4 +254,29 @@ TEST(ClapThreads, MainThreadCallsWhileTheAudioThreadProcesses)
     }
     stop = true;
     audio.join();
+}
+
+// Data bytes of eight bits are no MIDI: a bound controller given one moves
+// nothing (read as signed it would set the parameter below 0).
+TEST(ClapMidi, MessagesWithEightBitDataBytesAreIgnored)
+{
+    TempConfigHome config;
+    std::filesystem::create_directories(config.brackwater());
+    writeWholeFile(config.mapFile("Tressmor MIDI Assignments.txt"), "9 74\n");
+    ClapModule module;
+    ClapInstance instance(module);
+    ASSERT_TRUE(instance.activate());
+    std::vector<float> in(64, 0.0f), outL(64), outR(64);
+    InputEvents events;
+    events.midi(0, 0xB0, 74, 0xEB);
+    events.midi(1, 0xB0, 0xCA, 10);
+    events.midi(2, 0x30, 74, 10);  // no status byte
+    OutputEvents out;
+    instance.process(in.data(), in.data(), outL.data(), outR.data(), 64, &events, &out);
+    EXPECT_EQ(instance.value(9), 0.0);
+    EXPECT_EQ(out.size(), 0u);
+    events.clear();
+    events.midi(3, 0xB0, 74, 127);
+    instance.process(in.data(), in.data(), outL.data(), outR.data(), 64, &events, &out);
+    EXPECT_EQ(instance.value(9), 1.0);
 }
