@@ -270,8 +270,11 @@ bool TressmorCore::valueText(int index, float value, char* text, size_t size) co
     std::string joined = display;
     joined.erase(0, joined.find_first_not_of(' '));
     joined.erase(joined.find_last_not_of(' ') + 1);
-    if (units[0] != 0)
-        joined += joined.empty() ? std::string(units) : " " + std::string(units);
+    // Appended in place: g++ 12 warns falsely (-Wrestrict) about a string
+    // built by operator+ here in the Release build.
+    if (units[0] != 0 && !joined.empty())
+        joined += ' ';
+    joined += units;
     zelCopyText(text, size, joined.c_str());
     return true;
 }

@@ -29,6 +29,7 @@ inline constexpr coreIdentity kTressmorIdentity = {
     .lv2ProjectUri = "urn:brackwater:tressmor#project",
     .clapId = "com.brackwater.tressmor",
     .clapFeatures = kTressmorClapFeatures,
+    .description = "A three-band distortion",
     .vst3ClassId = {0x74, 0x28, 0x30, 0xE5, 0xA4, 0xAF, 0x45, 0x68, 0xAD, 0xA3, 0x1A, 0x37, 0x31, 0x05, 0xEF, 0x58},
     .vendorFolder = "Brackwater",
     .midiMapFileName = "Tressmor MIDI Assignments.txt",

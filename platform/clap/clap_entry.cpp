@@ -23,7 +23,7 @@ const clap_plugin_descriptor& descriptor()
         made.manual_url = "";
         made.support_url = "";
         made.version = identity.versionText;
-        made.description = "A three-band distortion";
+        made.description = identity.description;
         made.features = identity.clapFeatures;
         return made;
     }();

@@ -68,6 +68,7 @@ TEST(ClapEntry, EntryAndDescriptorNameTheEffect)
     EXPECT_STREQ(descriptor->name, "Tressmor");
     EXPECT_STREQ(descriptor->vendor, "Brackwater, Inc.");
     EXPECT_STREQ(descriptor->version, "1.0.0");
+    EXPECT_STREQ(descriptor->description, "A three-band distortion");
     EXPECT_EQ(features(*descriptor), (std::vector<std::string>{"audio-effect", "distortion", "stereo"}));
     for (const char* text : {descriptor->url, descriptor->manual_url, descriptor->support_url, descriptor->description})
         EXPECT_NE(text, nullptr);
