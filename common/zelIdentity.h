@@ -13,6 +13,8 @@ constexpr int32_t zelFourCC(char a, char b, char c, char d)
                                 static_cast<uint32_t>(static_cast<unsigned char>(d)));
 }
 
+inline constexpr const char* kTressmorClapFeatures[] = {"audio-effect", "distortion", "stereo", nullptr};
+
 inline constexpr coreIdentity kTressmorIdentity = {
     .name = "Tressmor",
     .vendor = "Brackwater, Inc.",
@@ -30,6 +32,8 @@ inline constexpr coreIdentity kTressmorIdentity = {
     .lv2MinorVersion = 2,
     .lv2MicroVersion = 0,
     .clapId = "com.brackwater.tressmor",
+    .clapFeatures = kTressmorClapFeatures,
+    .description = "A three-band distortion",
     .vst3ClassId = {0x74, 0x28, 0x30, 0xE5, 0xA4, 0xAF, 0x45, 0x68, 0xAD, 0xA3, 0x1A, 0x37, 0x31, 0x05, 0xEF, 0x58},
     .vendorFolder = "Brackwater",
     .midiMapFileName = "Tressmor MIDI Assignments.txt",

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The main job: build the plug-in, install it for this user, show what it
-# tells a host about itself, and render the built-in demo loop through a few
-# factory programs into WAV files to listen to.
+# The main job: build the plug-in, install it for this user (~/.vst, ~/.lv2
+# and ~/.clap), show what it tells a host about itself, and render the
+# built-in demo loop through a few factory programs into WAV files to listen to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTRESSMOR_TESTS=OFF -DTRESSMOR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot \
-  TressmorLV2 TressmorLV2UI tressmor_lv2_turtle
-cmake --install build --prefix "$HOME" --component user   # ~/.vst and ~/.lv2
+  TressmorLV2 TressmorLV2UI tressmor_lv2_turtle TressmorClap
+cmake --install build --prefix "$HOME" --component user   # ~/.vst, ~/.lv2 and ~/.clap
 echo
 build/tools/host/vst-info "$HOME/.vst/Tressmor.so"
 echo
@@ -41,6 +41,16 @@ for preset in "0 multi-init" "20 superfuzz-bigmuff" "22 warp-factor" "2 boxy-bit
     $(lv2_controls "$1") urn:brackwater:tressmor
   echo "build/demo/lv2/$2.wav: the demo loop through the LV2 edition, preset $1"
 done
+
+# The CLAP edition, installed as ~/.clap/Tressmor.clap: one file whose only
+# exported symbol is the entry every CLAP host looks up.
+echo
+if [ -f "$HOME/.clap/Tressmor.clap" ] && nm -D --defined-only "$HOME/.clap/Tressmor.clap" | grep -qw clap_entry; then
+  echo "Installed the CLAP edition: $HOME/.clap/Tressmor.clap (plug-in id com.brackwater.tressmor, exports clap_entry)"
+else
+  echo "The CLAP edition did not install as $HOME/.clap/Tressmor.clap" >&2
+  exit 1
+fi
 echo
 echo "Listen to build/demo/*.wav (the VST edition) and build/demo/lv2/*.wav (the LV2 edition,"
 echo "32-bit float); build/tools/render/tressmor-render --help renders your own files."

@@ -176,6 +176,9 @@ bool Tressmor::getParameterProperties(VstInt32 index, VstParameterProperties* pr
     return true;
 }
 
+// The program number and the records' values are read and written here from
+// any thread (a host's automation on its audio thread) while its main thread
+// may select a program, so both are accessed as relaxed atomics.
 void Tressmor::setParameter(VstInt32 index, float value)
 {
     if (index >= 0 && index < kZelParameterCount) {
@@ -412,6 +415,11 @@ void Tressmor::setProgram(VstInt32 program)
     std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
     for (VstInt32 index = 0; index < kZelParameterCount; ++index)
         setParameter(index, programs[program].value(index));
+}
+
+float Tressmor::programValue(int program, int index) const
+{
+    return programs[program].value(index);
 }
 
 void Tressmor::setProgramName(char* name) { programs[curProgram].setName(name); }

@@ -139,6 +139,9 @@ public:
     int getCurrentProgram() const { return static_cast<int>(curProgram); }
     // A program's stored values and name, whichever program is current.
     const TressmorProgram& getProgramRecord(int program) const { return programs[program]; }
+    // A stored value of a program, safe against a parameter change on
+    // another thread writing it.
+    float programValue(int program, int index) const;
     void setProgramRecordName(int program, const char* name) { programs[program].setName(name); }
 
     int getNumInputsConnected() const { return numInputsConnected; }

@@ -40,6 +40,14 @@ float getFloat(const uint8_t* at)
 
 bool isHostValue(float value) { return value >= 0.0f && value <= 1.0f; }
 
+// A status byte and data bytes of seven bits. The learn and dispatch code
+// reads data bytes as signed, so a data byte of eight bits from a careless
+// host would set a parameter below 0 (-21/127 for 0xEB).
+bool isMidiMessage(const coreMidiMessage& midi)
+{
+    return (midi.bytes[0] & 0x80) != 0 && (midi.bytes[1] & 0x80) == 0 && (midi.bytes[2] & 0x80) == 0;
+}
+
 // Host values of 0..1 float with a limit: NaN and the ends beyond.
 float limited(float value)
 {
@@ -53,6 +61,16 @@ float limited(float value)
 int TressmorCore::oversamplingFactor(float value) { return 1 << zelOversamplingChoice(value); }
 
 coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
+
+int coreFactoryProgramCount() { return kNumPrograms; }
+
+bool coreFactoryProgramName(int program, char* text, size_t size)
+{
+    if (program < 0 || program >= kNumPrograms || text == nullptr || size == 0)
+        return false;
+    zelCopyText(text, size, kPresetData[program].name);
+    return true;
+}
 
 TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
 {
@@ -123,8 +141,11 @@ void TressmorCore::process(coreProcessBlock& block)
         while (block.changes != nullptr && change < block.changeCount && at(block.changes[change].offset) <= done)
             applyChange(block.changes[change++]);
         while (block.midi != nullptr && message < block.midiCount && at(block.midi[message].offset) <= done) {
+            const coreMidiMessage& midi = block.midi[message++];
+            if (!isMidiMessage(midi))
+                continue;
             effect->reportMovedParameters(&block, done);
-            effect->midiMessage(block.midi[message++].bytes, static_cast<int>(done));
+            effect->midiMessage(midi.bytes, static_cast<int>(done));
         }
         effect->reportMovedParameters(nullptr, 0);
         if (done >= block.frames)
@@ -205,7 +226,7 @@ float TressmorCore::programValue(int program, int index) const
 {
     if (program < 0 || program >= kNumPrograms || !isZelParameterIndex(index))
         return 0.0f;
-    return effect->getProgramRecord(program).values[index];
+    return effect->programValue(program, index);
 }
 
 // ---------------------------------------------------------------- state

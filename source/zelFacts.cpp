@@ -64,6 +64,22 @@ bool oversamplingFromText(const char* text, float& value)
     return false;
 }
 
+// Whether the parameter set's natural -> host inverse gives back every host
+// value. The logarithmic and decibel curves are computed in single precision
+// and miss by an ulp or more (602 of the factory bank's 1664 values); a step
+// of a choice of more than two is stored as k/7 to six decimals, which its
+// step k / 7 is not. A linear 0..1 value, a switch or a two-way choice is its
+// own natural value.
+bool naturalInverseIsExact(const zelParameterFacts& facts)
+{
+    switch (facts.type) {
+    case kParamTypeLinear:
+    case kParamTypeStepped: return facts.minimum == 0.0f && facts.maximum == 1.0f;
+    case kParamTypeOnOff: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int zelOversamplingChoice(float value)
@@ -93,6 +109,7 @@ bool TressmorFacts::parameterInfo(int index, coreParameterInfo& info) const
     info.maximum = facts->maximum;
     info.defaultValue = parameters.VSTvalueFromNaturalValue(index, facts->defaultValue);
     info.automatable = true;
+    info.naturalRoundTrips = naturalInverseIsExact(*facts);
     return true;
 }
 
@@ -115,8 +132,11 @@ bool TressmorFacts::valueText(int index, float value, char* text, size_t size) c
         parameters.getUnitsName(index, units, 8);
     }
     std::string joined = trimmed(display);
-    if (units[0] != 0)
-        joined += joined.empty() ? std::string(units) : " " + std::string(units);
+    // Appended in place: g++ 12 warns falsely (-Wrestrict) about a string
+    // built by operator+ here in the Release build.
+    if (units[0] != 0 && !joined.empty())
+        joined += ' ';
+    joined += units;
     zelCopyText(text, size, joined.c_str());
     return true;
 }

@@ -80,6 +80,12 @@ struct coreParameterInfo {
     float maximum = 1.0f;
     float defaultValue = 0.0f;   // host value of the parameter's own default
     bool automatable = true;
+    // Whether valueFromNatural gives back every host value from its natural
+    // value to the bit. Where it does not (a logarithmic inverse computed in
+    // single precision misses some values), an edition that stores values
+    // speaks the host value 0..1 instead (or, for a choice, its step), so
+    // that sessions and programs come back exactly.
+    bool naturalRoundTrips = true;
 };
 
 // What the effect tells the edition it runs in. Every call has a neutral
@@ -225,3 +231,9 @@ public:
 
 // Made by the effect. host may be null; it must outlive the effect.
 coreEffect* coreCreateEffect(coreHost* host);
+
+// The factory programs without an instance, for hosts that index presets
+// before they make one: their count, and a program's full name (false for an
+// index that names none).
+int coreFactoryProgramCount();
+bool coreFactoryProgramName(int program, char* text, size_t size);

@@ -23,6 +23,8 @@ struct coreIdentity {
     int32_t lv2MinorVersion;
     int32_t lv2MicroVersion;
     const char* clapId;
+    const char* const* clapFeatures;  // the CLAP category words, ending with a null
+    const char* description;          // one line for hosts' plug-in browsers
     uint8_t vst3ClassId[16];    // in the byte order a Linux host compares
     // Per-user files, in the vendor folder of the user's settings folder.
     const char* vendorFolder;

@@ -78,6 +78,7 @@ std::vector<std::string> filesUnder(const std::string& root)
 const std::vector<std::string> kSystemFiles = {
     "bin/tressmor-render",
     "bin/tressmor-snapshot",
+    "lib/clap/Tressmor.clap",
     "lib/lv2/Tressmor.lv2/manifest.ttl",
     "lib/lv2/Tressmor.lv2/presets.ttl",
     "lib/lv2/Tressmor.lv2/tressmor.so",
@@ -152,7 +153,7 @@ TEST(Install, PrefixDestdirAndThePerUserComponentPutFilesOnlyWhereAsked)
         {"prefix", "--prefix " + scratch.path("root/opt/tressmor"), "", under("opt/tressmor/", kSystemFiles)},
         {"destdir", "--prefix /usr", scratch.path("root"), under("usr/", kSystemFiles)},
         {"user", "--prefix " + scratch.path("root") + " --component user", "",
-         {".lv2/Tressmor.lv2/manifest.ttl", ".lv2/Tressmor.lv2/presets.ttl", ".lv2/Tressmor.lv2/tressmor.so",
+         {".clap/Tressmor.clap", ".lv2/Tressmor.lv2/manifest.ttl", ".lv2/Tressmor.lv2/presets.ttl", ".lv2/Tressmor.lv2/tressmor.so",
           ".lv2/Tressmor.lv2/tressmor.ttl", ".lv2/Tressmor.lv2/tressmor_ui.so", ".vst/Tressmor.so"}},
     };
     for (const InstallCase& c : cases) {
