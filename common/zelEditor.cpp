@@ -288,8 +288,11 @@ std::string zelEditor::readoutFor(long tag) const
     controller->parameterName(static_cast<int>(tag), name, sizeof(name));
     controller->valueText(static_cast<int>(tag), value, sizeof(value));
     std::string text = name;
-    if (value[0] != 0)
-        text += text.empty() ? std::string(value) : " " + std::string(value);
+    // Appended in place: g++ 12 warns falsely (-Wrestrict) about a string
+    // built by operator+ here in the Release build.
+    if (value[0] != 0 && !text.empty())
+        text += ' ';
+    text += value;
     return text;
 }
 
