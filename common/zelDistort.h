@@ -24,6 +24,13 @@
 // rate: it recomputes its oscillator increment on setAudioSamplingRate from the
 // process-wide rate, which the effect sets first (mvr_set_attr), so the knob's
 // frequency in Hz holds across a rate change.
+//
+// Oversampled, an engine runs at factor times the rate it was given
+// (setOversampling). The two engines that count time in samples keep their
+// timing in base-rate time: RingMod's oscillator steps 1/factor as far per
+// sample, so its frequency in Hz holds, and Degrade holds each sample and each
+// grit code factor times as many samples, so its character does not change.
+// At factor 1 both compute exactly what they do without it.
 #pragma once
 
 #include "kxsp.h"
@@ -90,6 +97,9 @@ public:
     // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
     virtual void setKnob(int knob, float value) = 0;
     virtual int getEngineType() const = 0;
+    // The engine runs at factor (1, 2, 4 or 8) times its sampling rate from
+    // now on; only engines that count time in samples need to know.
+    virtual void setOversampling(int /*factor*/) {}
 };
 
 // "Thru": the input, bit for bit.
@@ -176,10 +186,20 @@ public:
     float process(float x) override;
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineDegrade; }
+    void setOversampling(int factor) override;
 
 private:
+    void applyRate();
+    void applyNoisePeriod();
+
     filter_derez derez;
     filter_downsample downsample;
+    // The RATE and ERR knobs as set (until set, the values that give
+    // filter_downsample_init's rate 1 and filter_derez_init's period 100), and
+    // the oversampling factor they are scaled by.
+    float rateKnob = 0.0f;
+    float errKnob = 1.0f;
+    int oversampling = 1;
 };
 
 // "RingMod": multiplies the input by 1 - AMT + AMT * a sine of FREQ 40..840 Hz
@@ -193,11 +213,18 @@ public:
     // been set to the new rate before.
     void setAudioSamplingRate(float rate) override;
     int getEngineType() const override { return kEngineRingMod; }
+    void setOversampling(int factor) override;
 
 private:
+    void applyFrequency();
+
     gen_wavetable oscillator;
     dist_clip clip;
     float mix = 0.0f;
+    // The FREQ knob's frequency in Hz and the factor the oscillator's rate is
+    // above the effect's.
+    float frequency = 0.0f;
+    int oversampling = 1;
 };
 
 // -------------------------------------------------- band engine slots, knobs

@@ -30,6 +30,7 @@
 #include "zelDistort.h"
 #include "zelEditController.h"
 #include "zelEditor.h"
+#include "zelOversampling.h"
 #include "zelParameterManager.h"
 #include "zelPresets.h"
 
@@ -162,6 +163,13 @@ public:
     // order; the audio thread calls it before each block and control step.
     void applyPendingParameters();
 
+    // The band engines at 1, 2, 4 or 8 times the rate (any thread; the audio
+    // thread fades over to it), and the samples the output then lags by.
+    // A VST 2.4 host never changes it from 1.
+    void setOversampling(int factor) { oversampling.request(factor); }
+    int getOversampling() const { return oversampling.requestedFactor(); }
+    static int oversamplingLatency(int factor) { return kxsp_oversampling_latency(factor); }
+
 private:
     void initSignalPath();
     void controlStep(int channels);
@@ -185,6 +193,8 @@ private:
     kxsp_filter_crossover_lr_4 hiCrossover[kNumChannels];
     zelDistortEngine* curEngine[kZelBandCount][kNumChannels] = {};
     zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
+    // The engines oversampled, when a factor above 1 is chosen.
+    TressmorOversampling oversampling{engines};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
     TressmorDcFilter dcFilter[kNumChannels];

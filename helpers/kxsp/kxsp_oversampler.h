@@ -46,6 +46,9 @@ constexpr int kxspOversamplingMaxFactor = 8;
 constexpr int kxspOversamplingMaxStages = 3;
 // Base-rate samples per call, at most.
 constexpr int kxspOversamplingMaxRun = 32;
+// Base-rate samples of silent input after which an up or a down cascade holds
+// only zeros (their filters read at most 40 base-rate samples back).
+constexpr int kxspOversamplingMemory = 64;
 
 // The samples (at the base rate) the output of an up-and-down cascade of the
 // factor (1, 2, 4 or 8) lags its input by; 0 for 1 and for any other factor.
