@@ -4,11 +4,8 @@
 // run reports the time of the render and, as "alias_dB", the power of every
 // component that is not a harmonic of 5 kHz relative to the harmonics.
 //
-// The measurement takes exactly one second of output after half a second of
-// settling, so every component of a periodic output (the harmonics and their
-// aliases, all at whole hertz) falls on a bin of its own: the harmonics' power
-// comes from a DFT at 5, 10, 15 and 20 kHz, the rest is the signal's power
-// less that and its mean.
+// The measurement (alias_measure.h) takes exactly one second of output after
+// half a second of settling.
 //
 //   build-test/bench/tressmor_bench --benchmark_filter=Oversampled
 #include <benchmark/benchmark.h>
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "alias_measure.h"
 #include "oversampler.h"
 #include "plugin_rack.h"
 #include "renderer.h"
@@ -70,28 +68,6 @@ std::vector<float> renderOnce(const std::string& program, int factor, const std:
     return collected.left;
 }
 
-double aliasDb(const std::vector<float>& output)
-{
-    if (output.size() < kSettle + kMeasured)
-        return NAN;
-    double mean = 0.0;
-    for (size_t n = 0; n < kMeasured; ++n)
-        mean += output[kSettle + n];
-    mean /= kMeasured;
-    double total = 0.0;
-    for (size_t n = 0; n < kMeasured; ++n)
-        total += std::pow(output[kSettle + n] - mean, 2.0);
-    double harmonics = 0.0;
-    for (double hz = kTone; hz < kRate / 2.0; hz += kTone) {
-        std::complex<double> sum = 0.0;
-        for (size_t n = 0; n < kMeasured; ++n)
-            sum += static_cast<double>(output[kSettle + n]) *
-                   std::polar(1.0, -2.0 * M_PI * hz * static_cast<double>(n) / kRate);
-        harmonics += 2.0 * std::norm(sum) / kMeasured;  // both sides of the spectrum
-    }
-    return 10.0 * std::log10((total - harmonics) / harmonics);
-}
-
 void BM_OversampledAliasing(benchmark::State& state)
 {
     const std::string program = kPrograms[state.range(0)];
@@ -103,7 +79,7 @@ void BM_OversampledAliasing(benchmark::State& state)
         benchmark::DoNotOptimize(output.data());
     }
     state.SetLabel(program + " " + std::to_string(factor) + "x");
-    state.counters["alias_dB"] = aliasDb(output);
+    state.counters["alias_dB"] = testsupport::aliasDb(output, kSettle, kRate, kTone);
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(input[0].size()) / kRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }

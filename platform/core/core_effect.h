@@ -97,7 +97,9 @@ public:
     // Main thread: parameter values changed other than through the host (a
     // program selected, a state loaded); the host should read them again.
     virtual void valuesChanged() {}
-    // Main thread: the latency the effect reports changed.
+    // The latency the effect reports changed. Called on the thread that made
+    // the change: the main thread, or the audio thread for a change that came
+    // inside a block; an edition passes it on to its host from its main thread.
     virtual void latencyChanged() {}
 
 protected:
