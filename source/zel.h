@@ -133,6 +133,14 @@ public:
     void programName(char* text, size_t size) override;
     // The host of an edition other than VST 2.4; null for a VST 2.4 host.
     void setCoreHost(coreHost* host) { editionHost = host; }
+    // The core of such an edition, which holds the parameters beyond the 26
+    // (Oversampling): the editor reaches them through this controller too.
+    void setCoreEffect(coreEffect* core) { editionEffect = core; }
+    float parameterValue(int index) override;
+    void parameterName(int index, char* text, size_t size) override;
+    void valueText(int index, char* text, size_t size) override;
+    bool hasOversampling() override { return editionEffect != nullptr; }
+    uint32_t latencySamples() override { return editionEffect != nullptr ? editionEffect->latencySamples() : 0; }
     // The connected channels, as resume learns them from a VST 2.4 host.
     void setConnectedChannels(int inputs, int outputs);
     // While set, parameters that MIDI controllers move are reported into
@@ -248,6 +256,11 @@ private:
     void (*learnForward)(void* context, int index) = nullptr;
     void* learnForwardContext = nullptr;
     coreHost* editionHost = nullptr;
+    coreEffect* editionEffect = nullptr;
+    bool isEditionParameter(int index) const
+    {
+        return editionEffect != nullptr && index >= kZelParameterCount && index < editionEffect->parameterCount();
+    }
     coreProcessBlock* movedReport = nullptr;
     uint32_t movedOffset = 0;
     // Writes the map file when the audio thread completed a learn.

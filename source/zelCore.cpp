@@ -61,7 +61,7 @@ float limited(float value)
     return value >= 0.0f ? value : 0.0f;
 }
 
-constexpr const char* kOversamplingTexts[TressmorCore::kOversamplingChoices] = {"1x", "2x", "4x", "8x"};
+const char* const* const kOversamplingTexts = kZelOversamplingTexts;
 
 int oversamplingChoice(float value)
 {
@@ -79,6 +79,7 @@ coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
 TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
 {
     effect->setCoreHost(host);
+    effect->setCoreEffect(this);
     editorView = createTressmorEditorView(effect);
     effect->resume();
 }

@@ -64,8 +64,8 @@ public:
     Tressmor& getEffect() { return *effect; }
 
     // Oversampling of the band engines: 1x, 2x, 4x or 8x.
-    static constexpr int kOversamplingParameter = kZelParameterCount;
-    static constexpr int kOversamplingChoices = 4;
+    static constexpr int kOversamplingParameter = kZelOversamplingParameter;
+    static constexpr int kOversamplingChoices = kZelOversamplingChoices;
     static constexpr int kCoreParameterCount = kZelParameterCount + 1;
     // The oversampling factor of a host value: 1, 2, 4 or 8.
     static int oversamplingFactor(float value);

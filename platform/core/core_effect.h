@@ -135,6 +135,11 @@ public:
     virtual void learnClick(int index) = 0;
     // The editor's window wants a new size; false when the host keeps its own.
     virtual bool resizeEditor(int width, int height) = 0;
+    // Whether the edition has the Oversampling choice (the parameter after
+    // the VST 2.4 edition's 26), so the editor shows its control, and the
+    // latency the effect reports now, for its readout.
+    virtual bool hasOversampling() { return false; }
+    virtual uint32_t latencySamples() { return 0; }
 };
 
 // The editor's window, made inside a window of the host's.

@@ -188,6 +188,31 @@ TEST(TressmorCoreOversampling, StateRecordsCarryTheChoiceAndVersionOneRecordsLoa
     }
 }
 
+// The editor reaches the choice through the effect's controller, which the
+// core gives the parameters beyond the 26.
+TEST(TressmorCoreOversampling, TheEditorsControllerHasTheChoiceItsTextsAndItsLatency)
+{
+    CountingHost host;
+    TressmorCore core(&host);
+    coreEditController& controller = core.editController();
+    EXPECT_TRUE(controller.hasOversampling());
+    controller.beginGesture(kOversampling);
+    controller.setGestureValue(kOversampling, 2.0f / 3.0f);
+    controller.endGesture(kOversampling);
+    EXPECT_EQ(core.parameterValue(kOversampling), 2.0f / 3.0f);
+    EXPECT_EQ(controller.parameterValue(kOversampling), 2.0f / 3.0f);
+    EXPECT_EQ(controller.latencySamples(), 36u);
+    EXPECT_EQ(host.latencyChanges.load(), 1);
+    char name[64] = {}, value[64] = {};
+    controller.parameterName(kOversampling, name, sizeof name);
+    controller.valueText(kOversampling, value, sizeof value);
+    EXPECT_STREQ(name, "Oversampling");
+    EXPECT_STREQ(value, "4x");
+    // The 26 still come from the effect.
+    controller.parameterName(0, name, sizeof name);
+    EXPECT_STREQ(name, "Hi X-over Freq");
+}
+
 // ---------------------------------------------------------------- the sound
 
 struct LinearCase {
