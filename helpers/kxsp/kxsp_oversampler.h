@@ -23,13 +23,15 @@
 // 44.1 kHz): every stage passes 0..0.408 fs flat and rejects what would fold
 // onto it, from 0.592 fs for the first stage, from 2 fs - 0.592 fs for the
 // second and from 4 fs - 0.592 fs for the third.
-//   stage   taps (FIR branch)  beta   stopband   passband ripple to 0.408 fs
-//   1       30                 8.5    -85 dB     +-0.0005 dB
-//   2       14                 9      -87 dB     +-0.0004 dB
-//   3       10                 9      -81 dB     +-0.0007 dB
+//   stage   taps (FIR branch)  beta   stopband    passband ripple to 0.408 fs
+//   1       30                 8.5    -85.0 dB    +-0.0005 dB
+//   2       14                 9      -87.1 dB    +-0.0004 dB
+//   3       10                 9      -81.8 dB    +-0.0007 dB
+// Up and down together: within 0.001, 0.0015 and 0.003 dB at 2x, 4x and 8x.
 // Between 0.408 fs and 0.592 fs the first stage rolls off (-6 dB at fs/2), so
 // content there is partly kept and partly folded (the 25 kHz harmonic of a
-// 5 kHz tone at 44.1 kHz comes back 38 dB down).
+// 5 kHz tone at 44.1 kHz comes back 40 dB down). A steeper first stage would
+// cost taps and latency for content most programs' low-pass takes off anyway.
 //
 // Latency: each stage pair delays by its length less one, at its own rate;
 // the top decimator adds a few samples at the top rate so that the total is a
