@@ -138,10 +138,11 @@ void zelDegrade::applyRate()
 }
 
 // The code is held for period + 1 samples: factor times as many, less one.
+// Period 0 ORs each sample's own code, which adds no grit, and stays 0.
 void zelDegrade::applyNoisePeriod()
 {
     const float period = errKnob * 100.0f;
-    if (oversampling == 1) {
+    if (oversampling == 1 || std::trunc(period) == 0.0f) {
         filter_derez_set_attr(&derez, kFilterDerezNoisePeriod, period);
         return;
     }

@@ -29,7 +29,8 @@
 // (setOversampling). The two engines that count time in samples keep their
 // timing in base-rate time: RingMod's oscillator steps 1/factor as far per
 // sample, so its frequency in Hz holds, and Degrade holds each sample and each
-// grit code factor times as many samples, so its character does not change.
+// grit code factor times as many samples (ERR at 0, which adds no grit, stays
+// so), so its character does not change.
 // At factor 1 both compute exactly what they do without it.
 #pragma once
 
