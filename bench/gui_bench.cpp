@@ -4,6 +4,7 @@
 #include "CKXVKnob.h"
 #include "CKXVMeter.h"
 #include "gui.h"
+#include "zelIdentity.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +87,7 @@ struct SizedSettings {
     explicit SizedSettings(int percent)
     {
         std::filesystem::create_directories(config.brackwater());
-        writeWholeFile(config.mapFile(zelEditor::kSettingsFileName), "editor-size " + std::to_string(percent) + "\n");
+        writeWholeFile(config.mapFile(kTressmorIdentity.settingsFileName), "editor-size " + std::to_string(percent) + "\n");
         display.unset();
     }
     TempConfigHome config;

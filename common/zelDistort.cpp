@@ -181,7 +181,7 @@ void zelAM::setKnob(int knob, float value)
 void zelAM::setAudioSamplingRate(float rate)
 {
     zelDistortEngine::setAudioSamplingRate(rate);
-    applyFrequency();
+    gen_wavetable_set_sampling_rate(&oscillator, rate);
 }
 
 void zelAM::setOversampling(int factor)

@@ -21,9 +21,9 @@
 //                              seam): that step is part of its sound.
 //
 // zelAM (RingMod) is the only engine whose setting depends on the sampling
-// rate: it recomputes its oscillator increment on setAudioSamplingRate from the
-// process-wide rate, which the effect sets first (mvr_set_attr), so the knob's
-// frequency in Hz holds across a rate change.
+// rate: setAudioSamplingRate hands the engine's own rate to its oscillator,
+// which recomputes its increment, so the knob's frequency in Hz holds across a
+// rate change.
 //
 // Oversampled, an engine runs at factor times the rate it was given
 // (setOversampling). The two engines that count time in samples keep their
@@ -210,8 +210,7 @@ public:
     zelAM();
     float process(float x) override;
     void setKnob(int knob, float value) override;
-    // Also retunes the oscillator from the process-wide rate, which must have
-    // been set to the new rate before.
+    // Also retunes the oscillator to the new rate.
     void setAudioSamplingRate(float rate) override;
     int getEngineType() const override { return kEngineRingMod; }
     void setOversampling(int factor) override;

@@ -7,6 +7,7 @@
 #include "kx_settingsFile.h"
 #include "tressmor_resources.h"
 #include "zelHighlightFrame.h"
+#include "zelIdentity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,7 @@ void zelEditor::chooseScale()
     int percent = 0;
     // A missing, unreadable or broken file, or a size that is not one of
     // ours, leaves the choice to the screen.
-    if (LoadSettingsFile(kSettingsFileName, settings) == 0 && settings.get(kSizeSettingKey, value))
+    if (LoadSettingsFile(kTressmorSettingsFile, settings) == 0 && settings.get(kSizeSettingKey, value))
         percent = sizeFromSetting(value);
     if (percent != 0) {
         scale = percent / 100.0;
@@ -241,7 +242,7 @@ void zelEditor::applyRequestedSize()
     syncSizeControl();
     // Every instance opened from now on takes this size; a file that cannot
     // be written costs only that.
-    UpdateSettingsFile(kSettingsFileName, kSizeSettingKey, std::to_string(percent));
+    UpdateSettingsFile(kTressmorSettingsFile, kSizeSettingKey, std::to_string(percent));
 }
 
 std::string zelEditor::readoutFor(long tag) const

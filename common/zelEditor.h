@@ -153,7 +153,6 @@ public:
     const std::string& getHintText() const { return hintText; }
     const std::string& getShownProgramName() const { return shownProgram; }
 
-    static constexpr const char* kSettingsFileName = "Tressmor Settings.txt";
     static constexpr const char* kSizeSettingKey = "editor-size";
     // The editor-size value of a settings line ("150"), or 0 when it is none
     // of the editor's sizes.

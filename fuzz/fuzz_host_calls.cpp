@@ -26,6 +26,7 @@
 
 #include "aeffect.h"
 #include "audioeffect.h"
+#include "zelIdentity.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
@@ -116,11 +117,11 @@ void removeSettingsFolder()
 void makeSettingsFolder()
 {
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("tressmor-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "Brackwater");
+    std::filesystem::create_directories(root / kTressmorIdentity.vendorFolder);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     gSettingsFolder = root;
     std::atexit(removeSettingsFolder);
-    std::ofstream map(root / "Brackwater" / "Tressmor MIDI Assignments.txt", std::ios::trunc);
+    std::ofstream map(root / kTressmorIdentity.vendorFolder / kTressmorIdentity.midiMapFileName, std::ios::trunc);
     // parameter controller: Mode, the three Engine Types, a knob, a gain, the filter.
     map << "8 1\n20 2\n16 3\n12 4\n17 5\n4 6\n22 7\n21 7\n25 -1\n";
 }

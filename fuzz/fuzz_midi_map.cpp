@@ -14,10 +14,12 @@
 #include <string>
 
 #include "MIDIMapFile.h"
+#include "zelIdentity.h"
 
 namespace {
 
 constexpr const char* kFileName = "Fuzz MIDI Assignments.txt";
+constexpr kx_userFile kFile = {kTressmorIdentity.vendorFolder, kFileName};
 std::filesystem::path gFile;
 
 [[noreturn]] void fail(const char* what)
@@ -47,9 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("tressmor-fuzz-map-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "Brackwater");
+    std::filesystem::create_directories(root / kFile.vendorFolder);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    gFile = root / "Brackwater" / kFileName;
+    gFile = root / kFile.vendorFolder / kFileName;
     std::atexit(removeSettingsFolder);
     return 0;
 }
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(text, static_cast<std::streamsize>(size));
     }
     kx_midiMap loaded;
-    if (LoadMIDIMap(kFileName, loaded) != 0)
+    if (LoadMIDIMap(kFile, loaded) != 0)
         fail("an existing file did not load");
     kx_midiMap limited;
     ParseMIDIMap(text, size < kMIDIMapReadLimit ? size : kMIDIMapReadLimit, limited);
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A failed read leaves the map alone.
     std::filesystem::remove(gFile);
     kx_midiMap untouched = parsed;
-    if (LoadMIDIMap(kFileName, untouched) == 0 || !(untouched == parsed))
+    if (LoadMIDIMap(kFile, untouched) == 0 || !(untouched == parsed))
         fail("a missing file changed the map");
     return 0;
 }

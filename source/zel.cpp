@@ -29,7 +29,6 @@ constexpr bool isSwitchParameter(int index)
 
 }  // namespace
 
-const char* const kMIDIMapFilename = kTressmorIdentity.midiMapFileName;
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Tressmor(audioMaster); }
 
@@ -42,8 +41,8 @@ Tressmor::Tressmor(audioMasterCallback audioMaster)
                                     if (guiEditor != nullptr)
                                         highlightTressmorEditor(guiEditor, index, on);
                                 },
-                                [](const kx_midiMap& map) { return SaveMIDIMap(kMIDIMapFilename, map); },
-                                [](kx_midiMap& map) { return LoadMIDIMap(kMIDIMapFilename, map); },
+                                [](const kx_midiMap& map) { return SaveMIDIMap(kTressmorMidiMapFile, map); },
+                                [](kx_midiMap& map) { return LoadMIDIMap(kTressmorMidiMapFile, map); },
                                 [this] { midiMapWriter.request(); },
                             }),
       midiMapWriter([this] { midiLearn.savePendingChanges(); })

@@ -282,5 +282,3 @@ unsigned long tressmorEditorWindow(zelEditor* editor);
 // The scale the host's user interface asks for (LV2 ui:scaleFactor).
 void setTressmorEditorScale(zelEditor* editor, double scale);
 
-// The map file all instances share, in the user's settings folder.
-extern const char* const kMIDIMapFilename;

@@ -84,6 +84,9 @@ Tressmor::BandState Tressmor::bandState(int band)
 // at once and fall with a 100 ms time constant in real time.
 void Tressmor::initSignalPath()
 {
+    // The right channel's resonant filter steps the left one's denormal
+    // offset, so the pair meets it with opposite signs on every sample.
+    filter[1].shareOffsetWith(filter[0]);
     for (kxsp_smoother Tressmor::*member : kSmoothers) {
         kxsp_smoother* smoother = &(this->*member);
         smoother->setDownsamplingRatio(kControlInterval);
@@ -116,35 +119,26 @@ void Tressmor::setSampleRate(float rate)
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
     AudioEffectX::setSampleRate(rate);
-    bool ownObjectsChange = rate != loCrossover[0].getAudioSamplingRate();
-    // The library rate is shared by every instance: another one may have moved it.
-    bool sharedRateChanges = rate != gAudioSamplingRate.load(std::memory_order_relaxed);
-    if (!ownObjectsChange && !sharedRateChanges)
+    // Every object takes the rate from this instance alone, never from a
+    // process-wide value another instance could move.
+    if (rate == loCrossover[0].getAudioSamplingRate())
         return;
-    mvr_set_attr(kMvrAttrSamplingRate, rate);
-    if (ownObjectsChange) {
-        for (int channel = 0; channel < kNumChannels; ++channel) {
-            hiCrossover[channel].setAudioSamplingRate(rate);
-            loCrossover[channel].setAudioSamplingRate(rate);
-        }
-        for (auto& type : engines)
-            for (auto& band : type)
-                for (zelDistortEngine* engine : band)
-                    engine->setAudioSamplingRate(rate);
-        filter[0].setAudioSamplingRate(rate);
-        filter[1].setAudioSamplingRate(rate);
-        compressor.setAudioSamplingRate(rate);
-        dcCoefficient = TressmorDcFilter::coefficientFor(rate);
-        for (kxsp_smoother Tressmor::*member : kSmoothers)
-            (this->*member).setAudioSamplingRate(rate);
-    } else {
-        // Only what reads the shared rate needs it again.
-        for (auto& band : engines[kEngineRingMod])
+    for (int channel = 0; channel < kNumChannels; ++channel) {
+        hiCrossover[channel].setAudioSamplingRate(rate);
+        loCrossover[channel].setAudioSamplingRate(rate);
+    }
+    for (auto& type : engines)
+        for (auto& band : type)
             for (zelDistortEngine* engine : band)
                 engine->setAudioSamplingRate(rate);
-    }
+    filter[0].setAudioSamplingRate(rate);
+    filter[1].setAudioSamplingRate(rate);
+    compressor.setAudioSamplingRate(rate);
+    dcCoefficient = TressmorDcFilter::coefficientFor(rate);
+    for (kxsp_smoother Tressmor::*member : kSmoothers)
+        (this->*member).setAudioSamplingRate(rate);
     for (int band = 0; band < kZelBandCount; ++band)
-        mod_lag_update_sampling_rate(&bandState(band).meter);
+        mod_lag_set_sampling_rate(&bandState(band).meter, rate);
 }
 
 void Tressmor::suspend()

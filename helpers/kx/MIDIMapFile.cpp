@@ -10,24 +10,7 @@
 
 namespace {
 
-constexpr const char* kMIDIMapFolderName = "Brackwater";
 constexpr int kNoController = -1;
-constexpr std::size_t kMaxNameLength = 255;
-
-struct LengthPrefixedName {
-    unsigned char bytes[kMaxNameLength + 1];
-};
-
-// Longer names are cut at 255 characters, all that one length byte can count.
-LengthPrefixedName toLengthPrefixed(const char* name)
-{
-    LengthPrefixedName result{};
-    const std::size_t length = name == nullptr ? 0 : strnlen(name, kMaxNameLength);
-    result.bytes[0] = static_cast<unsigned char>(length);
-    if (length > 0)
-        std::memcpy(result.bytes + 1, name, length);
-    return result;
-}
 
 bool isSeparator(char c)
 {
@@ -85,22 +68,6 @@ void forEachNumber(const char* text, std::size_t length, Take&& take)
 
 }  // namespace
 
-int GetMIDIFileSpec(std::string& path, const unsigned char* name, bool create)
-{
-    if (name == nullptr)
-        return EINVAL;
-    std::string folder;
-    if (const int error = osMakeUserConfigSubfolder(kMIDIMapFolderName, folder))
-        return error;
-    path = osJoinPath(folder, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
-    const int found = osItemExists(path);
-    if (found != ENOENT)
-        return found;
-    if (!create)
-        return ENOENT;
-    return osCreateFile(path);
-}
-
 std::string FormatMIDIMap(const kx_midiMap& map)
 {
     std::string text;
@@ -113,11 +80,12 @@ std::string FormatMIDIMap(const kx_midiMap& map)
     return text;
 }
 
-int SaveMIDIMap(const char* name, const kx_midiMap& map)
+int SaveMIDIMap(const kx_userFile& file, const kx_midiMap& map)
 {
-    const LengthPrefixedName fileName = toLengthPrefixed(name);
+    if (file.vendorFolder == nullptr || file.fileName == nullptr)
+        return EINVAL;
     std::string path;
-    if (const int error = GetMIDIFileSpec(path, fileName.bytes, true))
+    if (const int error = osUserVendorFile(file.vendorFolder, file.fileName, true, path))
         return error;
     const std::string text = FormatMIDIMap(map);
     return osWriteFileAtomically(path, text.data(), text.size());
@@ -139,11 +107,12 @@ void ParseMIDIMap(const char* text, std::size_t length, kx_midiMap& map)
     });
 }
 
-int LoadMIDIMap(const char* name, kx_midiMap& map)
+int LoadMIDIMap(const kx_userFile& file, kx_midiMap& map)
 {
-    const LengthPrefixedName fileName = toLengthPrefixed(name);
+    if (file.vendorFolder == nullptr || file.fileName == nullptr)
+        return EINVAL;
     std::string path;
-    if (const int error = GetMIDIFileSpec(path, fileName.bytes, false))
+    if (const int error = osUserVendorFile(file.vendorFolder, file.fileName, false, path))
         return error;
     char text[kMIDIMapReadLimit + 1];
     std::size_t bytesRead = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The MIDI map file: the controller bindings of the last instance that changed
-// them, kept as plain text in <settings folder>/Brackwater/<name>, one binding a
-// line, "<parameter> <controller>\n", in the map's order.
+// them, kept as plain text in <settings folder>/<vendor folder>/<name>, one
+// binding a line, "<parameter> <controller>\n", in the map's order.
 //
 // The functions answer 0 or an errno value; a missing file answers ENOENT. Reading
 // is lenient (any mix of spaces, line feeds and carriage returns between numbers)
@@ -13,19 +13,17 @@
 #include <string>
 
 #include "kx_midiBindings.h"
+#include "kx_userFile.h"
 
 constexpr std::size_t kMIDIMapReadLimit = 4095;
 
-// Finds the file `name` (one length byte, then the characters) in the Brackwater
-// folder, making the folder when it is missing, and the empty file as well when
-// `create` is set. path receives the file's path, also when the file is missing.
-int GetMIDIFileSpec(std::string& path, const unsigned char* name, bool create);
-
-// Writes the map (a copy of the live one) as the whole content of the file.
-int SaveMIDIMap(const char* name, const kx_midiMap& map);
+// Writes the map (a copy of the live one) as the whole content of the file,
+// making the vendor folder when it is missing.
+int SaveMIDIMap(const kx_userFile& file, const kx_midiMap& map);
 
 // Adds the file's bindings to map; on any error map is left as it was.
-int LoadMIDIMap(const char* name, kx_midiMap& map);
+// Reading makes nothing on disk.
+int LoadMIDIMap(const kx_userFile& file, kx_midiMap& map);
 
 // The text of a map, as SaveMIDIMap writes it.
 std::string FormatMIDIMap(const kx_midiMap& map);

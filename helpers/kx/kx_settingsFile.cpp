@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* kSettingsFolderName = "Brackwater";
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -91,21 +89,21 @@ std::string kx_settings::format() const
     return text;
 }
 
-int GetSettingsFilePath(const char* name, std::string& path)
+namespace {
+
+int settingsPath(const kx_userFile& file, bool makeFolder, std::string& path)
 {
-    if (name == nullptr || *name == 0)
+    if (file.vendorFolder == nullptr || file.fileName == nullptr)
         return EINVAL;
-    std::string folder;
-    if (const int error = osMakeUserConfigSubfolder(kSettingsFolderName, folder))
-        return error;
-    path = osJoinPath(folder, name);
-    return 0;
+    return osUserVendorFile(file.vendorFolder, file.fileName, makeFolder, path);
 }
 
-int LoadSettingsFile(const char* name, kx_settings& settings)
+}  // namespace
+
+int LoadSettingsFile(const kx_userFile& file, kx_settings& settings)
 {
     std::string path;
-    if (const int error = GetSettingsFilePath(name, path))
+    if (const int error = settingsPath(file, false, path))
         return error;
     if (const int missing = osItemExists(path))
         return missing;
@@ -120,21 +118,21 @@ int LoadSettingsFile(const char* name, kx_settings& settings)
     return 0;
 }
 
-int SaveSettingsFile(const char* name, const kx_settings& settings)
+int SaveSettingsFile(const kx_userFile& file, const kx_settings& settings)
 {
     std::string path;
-    if (const int error = GetSettingsFilePath(name, path))
+    if (const int error = settingsPath(file, true, path))
         return error;
     const std::string text = settings.format();
     return osWriteFileAtomically(path, text.data(), text.size());
 }
 
-int UpdateSettingsFile(const char* name, const std::string& key, const std::string& value)
+int UpdateSettingsFile(const kx_userFile& file, const std::string& key, const std::string& value)
 {
     kx_settings settings;
-    const int read = LoadSettingsFile(name, settings);
+    const int read = LoadSettingsFile(file, settings);
     if (read != 0 && read != ENOENT)
         return read;
     settings.set(key, value);
-    return SaveSettingsFile(name, settings);
+    return SaveSettingsFile(file, settings);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A per-user settings file beside the MIDI map file: plain text in
-// <settings folder>/Brackwater/<name>, one setting a line, "<key> <value>\n".
+// <settings folder>/<vendor folder>/<name>, one setting a line, "<key> <value>\n".
 //
 // Lines this code does not know (other keys, comments, blank lines, text a
 // newer version writes) are kept as they are and written back in their
@@ -11,6 +11,7 @@
 //
 // The functions answer 0 or an errno value; a missing file answers ENOENT.
 
+#include "kx_userFile.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -36,14 +37,14 @@ private:
     std::vector<std::string> lines;
 };
 
-// The file `name` in the Brackwater folder; the folder is made when missing.
-int GetSettingsFilePath(const char* name, std::string& path);
 // Reads the file into settings; on any error settings are left as they were.
-// A file larger than kSettingsReadLimit answers EFBIG.
-int LoadSettingsFile(const char* name, kx_settings& settings);
-// Writes settings as the whole content of the file.
-int SaveSettingsFile(const char* name, const kx_settings& settings);
+// A file larger than kSettingsReadLimit answers EFBIG. Reading makes nothing
+// on disk.
+int LoadSettingsFile(const kx_userFile& file, kx_settings& settings);
+// Writes settings as the whole content of the file, making the vendor folder
+// when it is missing.
+int SaveSettingsFile(const kx_userFile& file, const kx_settings& settings);
 // Sets one key in the file as it is on disk now, keeping every other line:
 // the read and the atomic write of the whole file. A file that cannot be
 // read (other than a missing one) is left alone and its error answered.
-int UpdateSettingsFile(const char* name, const std::string& key, const std::string& value);
+int UpdateSettingsFile(const kx_userFile& file, const std::string& key, const std::string& value);

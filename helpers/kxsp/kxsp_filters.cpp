@@ -109,7 +109,6 @@ void kxsp_filter_rbj_high_pass::recalculate()
 
 // -------------------------------------------------------- kxsp_filter_kx_moog
 
-std::atomic<double> kxsp_filter_kx_moog::teenyNoise{1e-5};
 
 kxsp_filter_kx_moog::kxsp_filter_kx_moog()
 {

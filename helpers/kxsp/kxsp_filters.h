@@ -22,15 +22,15 @@
 // of 2 + 0.75 s that grows with the resonance s, and a hard clamp of the
 // driven input to +-0.99. The stored cutoff is not the -3 dB point. State and
 // coefficients are double precision. Silence is kept out of the denormal
-// range by one +-1e-5 offset, shared by every instance, whose sign flips on
-// every processed sample of any instance. fc is limited to 1.25: from fc = 2
+// range by a +-1e-5 offset whose sign flips on every processed sample; each
+// filter has its own, or shares one with the other channel of its stereo
+// path, so one instance of the effect never changes another's sound. fc is limited to 1.25: from fc = 2
 // on the stages' poles leave the unit circle, which low sampling rates with
 // a wide-open cutoff would otherwise reach.
 //
 // kxsp_moog_mono_run and kxsp_moog_stereo_run step one filter, or the two of a
 // stereo path side by side in the lanes of an SSE register, for a run of
-// samples with the stages in registers; the arithmetic and the order in which
-// the shared offset is met are those of process().
+// samples with the stages in registers; the arithmetic is that of process().
 //
 // The step arithmetic of each filter is written once, as a template on the
 // number type (kxsp_biquad_section, the ladder's Ladder), so that one section
@@ -188,17 +188,23 @@ public:
 
     kxsp_filter_kx_moog();
 
-    // Forgets the stages; the shared offset and the coefficients are kept.
+    // Forgets the stages; the offset and the coefficients are kept.
     void clear() override;
-    // One step of the ladder below; the shared offset flips on every sample of
-    // any instance. The atomic is loaded and stored plainly: every instance
-    // runs on the one audio thread, it only keeps several effects on several
-    // threads defined.
+    kxsp_filter_kx_moog(const kxsp_filter_kx_moog&) = delete;
+    kxsp_filter_kx_moog& operator=(const kxsp_filter_kx_moog&) = delete;
+
+    // From now on this filter steps other's offset instead of its own, as the
+    // two channels of one stereo path do: stepped in turn, left first, the
+    // left one meets it with one sign and the right one with the other.
+    // other must outlive this filter.
+    void shareOffsetWith(kxsp_filter_kx_moog& other) { teenyNoise = other.teenyNoise; }
+
+    // One step of the ladder below; the offset flips on every sample.
     float process(float x) override
     {
         Ladder<double> stages = ladder();
-        const double noise = teenyNoise.load(std::memory_order_relaxed);
-        teenyNoise.store(-noise, std::memory_order_relaxed);
+        const double noise = *teenyNoise;
+        *teenyNoise = -noise;
         const double y = stages.step(x, noise);
         keepStages(stages);
         return static_cast<float>(y);
@@ -217,7 +223,7 @@ public:
     double getFeedback() const { return feedback; }
     double getOneMinusFc() const { return oneMinusFc; }
     double getFc4() const { return fc4; }
-    static double getTeenyNoise() { return teenyNoise.load(std::memory_order_relaxed); }
+    double getTeenyNoise() const { return *teenyNoise; }
 
 private:
     friend class kxsp_moog_mono_run;
@@ -296,25 +302,29 @@ private:
     double oneMinusFc = 0.0;
     double fc4 = 0.0;
 
-    static std::atomic<double> teenyNoise;
+    // The offset that keeps the stages out of the denormal range; its own, so
+    // that no other filter's processing moves it.
+    static constexpr double kTeenyNoise = 1e-5;
+    double ownNoise = kTeenyNoise;
+    double* teenyNoise = &ownNoise;
 };
 
 // process() of one filter, or of two (the channels of a stereo path, left in
 // lane 0), for a run of samples, the stages in registers from construction
 // until destruction, when they go back into the filters; the filters must not
 // be used meanwhile. The arithmetic is that of process(). Two filters are stepped
-// as a caller alternating between them, left first, would: the left one
-// always meets the shared offset with one sign and the right one with the
-// other, and a run leaves the offset as it found it.
+// as a caller alternating between them, left first, would when they share
+// one offset (shareOffsetWith): the left one always meets it with one sign and
+// the right one with the other, and a run leaves it as it found it.
 class kxsp_moog_mono_run {
 public:
     explicit kxsp_moog_mono_run(kxsp_filter_kx_moog& f)
-        : filter(f), ladder(f.ladder()), noise(kxsp_filter_kx_moog::teenyNoise.load(std::memory_order_relaxed))
+        : filter(f), ladder(f.ladder()), noise(*f.teenyNoise)
     {
     }
     ~kxsp_moog_mono_run()
     {
-        kxsp_filter_kx_moog::teenyNoise.store(noise, std::memory_order_relaxed);
+        *filter.teenyNoise = noise;
         filter.keepStages(ladder);
     }
     kxsp_moog_mono_run(const kxsp_moog_mono_run&) = delete;
@@ -339,7 +349,7 @@ public:
         : left(leftFilter), right(rightFilter)
     {
         ladder = kxsp_filter_kx_moog::pairOf(left.ladder(), right.ladder());
-        const double noise = kxsp_filter_kx_moog::teenyNoise.load(std::memory_order_relaxed);
+        const double noise = *left.teenyNoise;
         noises = kxsp_lanes2d{noise, -noise};
     }
     ~kxsp_moog_stereo_run()

@@ -214,7 +214,14 @@ void gen_wavetable_init(gen_wavetable* obj)
     obj->output = 0.0f;
     obj->polarity = 1.0f;
     obj->waveform = kWaveformSine;
+    obj->rateReciprocal = gAudioSamplingRateReciprocal.load(std::memory_order_relaxed);
     gen_wavetable_set_attr(obj, kGenWavetableWaveform, 0.0f);
+}
+
+void gen_wavetable_set_sampling_rate(gen_wavetable* obj, float rate)
+{
+    obj->rateReciprocal = 1.0f / rate;
+    gen_wavetable_set_attr(obj, kGenWavetableFrequency, obj->frequency);
 }
 
 void gen_wavetable_free(gen_wavetable*) {}
@@ -226,7 +233,7 @@ void gen_wavetable_set_attr(gen_wavetable* obj, int id, float value)
     switch (id) {
     case kGenWavetableFrequency:
         obj->frequency = value;
-        obj->increment = value * 512.0f * gAudioSamplingRateReciprocal.load(std::memory_order_relaxed);
+        obj->increment = value * 512.0f * obj->rateReciprocal;
         break;
     case kGenWavetablePhase:
         obj->phase = (value / 360.0f) * 512.0f;
@@ -262,7 +269,7 @@ float gen_wavetable_dsp(gen_wavetable* obj, float fm)
 {
     obj->phase = obj->phase + obj->increment;
     if (fm != 0.0f)
-        obj->phase = obj->phase + fm * 512.0f * gAudioSamplingRateReciprocal.load(std::memory_order_relaxed);
+        obj->phase = obj->phase + fm * 512.0f * obj->rateReciprocal;
     wrapPhase(obj);
     return readTable(obj);
 }

@@ -61,9 +61,14 @@ struct gen_wavetable {
     float polarity;  // +1, or -1 to negate the table when it is built
     int waveform;
     float output;
+    float rateReciprocal;  // 1 / its sampling rate in Hz
 };
 
+// Starts at the library's sampling rate.
 void gen_wavetable_init(gen_wavetable* obj);
+// Its own sampling rate from now on; the increment follows, so the frequency
+// in Hz holds.
+void gen_wavetable_set_sampling_rate(gen_wavetable* obj, float rate);
 void gen_wavetable_free(gen_wavetable* obj);
 // Loading tables from files is not supported; answers 0.
 int gen_wavetable_load_file(gen_wavetable* obj, const char* path);

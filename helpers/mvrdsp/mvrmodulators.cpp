@@ -11,9 +11,9 @@ namespace {
 constexpr float kDefaultTime = 0.001f;
 
 // The product in single precision, the division and exponential in double.
-float lagCoefficient(float seconds)
+float lagCoefficient(float seconds, float rate)
 {
-    const float samples = seconds * gAudioSamplingRate.load(std::memory_order_relaxed);
+    const float samples = seconds * rate;
     return static_cast<float>(std::exp(-1.0 / samples));
 }
 
@@ -44,6 +44,7 @@ void mod_lag_init(mod_lag* obj)
 {
     obj->output = 0.0f;
     obj->input = 0.0f;
+    obj->samplingRate = gAudioSamplingRate.load(std::memory_order_relaxed);
     mod_lag_set_attr(obj, kModLagRiseTime, kDefaultTime);
     mod_lag_set_attr(obj, kModLagFallTime, kDefaultTime);
 }
@@ -55,11 +56,11 @@ void mod_lag_set_attr(mod_lag* obj, int id, float value)
     switch (id) {
     case kModLagRiseTime:
         obj->riseTime = value;
-        obj->riseCoefficient = lagCoefficient(value);
+        obj->riseCoefficient = lagCoefficient(value, obj->samplingRate);
         break;
     case kModLagFallTime:
         obj->fallTime = value;
-        obj->fallCoefficient = lagCoefficient(value);
+        obj->fallCoefficient = lagCoefficient(value, obj->samplingRate);
         break;
     case kModLagInput:
         obj->input = value;
@@ -81,8 +82,9 @@ float mod_lag_get_attr(const mod_lag* obj, int id)
     }
 }
 
-void mod_lag_update_sampling_rate(mod_lag* obj)
+void mod_lag_set_sampling_rate(mod_lag* obj, float rate)
 {
+    obj->samplingRate = rate;
     mod_lag_set_attr(obj, kModLagRiseTime, obj->riseTime);
     mod_lag_set_attr(obj, kModLagFallTime, obj->fallTime);
 }

@@ -7,9 +7,9 @@
 //           variants use the rise coefficient in both directions and flush a
 //           zero or denormal result to exactly 0; the asymmetric ones do not.
 //
-// The coefficients follow the library's global sampling rate only when a time
-// is set or mod_lag_update_sampling_rate is called: call it after every
-// mvr_set_attr of the rate.
+// Each follower has its own sampling rate: the library's rate when it is made,
+// then whatever mod_lag_set_sampling_rate gives it, so that its owner alone
+// decides its rate.
 #pragma once
 
 enum {
@@ -25,13 +25,15 @@ struct mod_lag {
     float fallCoefficient;
     float output;
     float input;
+    float samplingRate;  // Hz
 };
 
 void mod_lag_init(mod_lag* obj);
 void mod_lag_free(mod_lag* obj);
 void mod_lag_set_attr(mod_lag* obj, int id, float value);
 float mod_lag_get_attr(const mod_lag* obj, int id);
-void mod_lag_update_sampling_rate(mod_lag* obj);
+// A new sampling rate; both coefficients follow it.
+void mod_lag_set_sampling_rate(mod_lag* obj, float rate);
 // Output back to 0; the input is kept.
 void mod_lag_clear(mod_lag* obj);
 float mod_lag_dsp(mod_lag* obj, float x);

@@ -110,6 +110,34 @@ int osMakeUserConfigSubfolder(const std::string& name, std::string& folder)
     return 0;
 }
 
+namespace {
+
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder,
+                     std::string& path)
+{
+    if (!isPlainName(vendorFolder) || !isPlainName(fileName))
+        return EINVAL;
+    std::string folder;
+    if (makeFolder) {
+        if (const int error = osMakeUserConfigSubfolder(vendorFolder, folder))
+            return error;
+    } else {
+        std::string configFolder;
+        if (const int error = osUserConfigFolder(configFolder))
+            return error;
+        folder = osJoinPath(configFolder, vendorFolder);
+    }
+    path = osJoinPath(folder, fileName);
+    return 0;
+}
+
 std::string osJoinPath(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')

@@ -19,6 +19,14 @@ int osUserConfigFolder(std::string& folder);
 // (the per-user folder itself must exist). folder is set on success only.
 int osMakeUserConfigSubfolder(const std::string& name, std::string& folder);
 
+// The path of a per-user file of a vendor: <per-user folder>/<vendorFolder>/
+// <fileName>. With makeFolder the vendor folder is made when missing (the
+// per-user folder itself must exist); without, nothing on disk is touched.
+// Names that would lead elsewhere (empty, ".", "..", or with a slash) answer
+// EINVAL. path is set on success only; the file itself need not exist.
+int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder,
+                     std::string& path);
+
 // folder + "/" + name.
 std::string osJoinPath(const std::string& folder, const std::string& name);
 

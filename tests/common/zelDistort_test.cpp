@@ -393,16 +393,16 @@ TEST_F(RingMod, ShapeDrivesTheSineIntoTheClip)
 }
 
 // The frequency in Hz stays what the knob said when the rate changes: the
-// engine retunes from the process-wide rate, which the effect sets first.
+// engine retunes its oscillator to its own new rate.
 TEST_F(RingMod, KeepsItsFrequencyInHertzAcrossARateChange)
 {
     ringMod->setKnob(0, 1.0f);
     ringMod->setKnob(1, 0.0f);
-    mvr_set_attr(kMvrAttrSamplingRate, 88200.0f);
     ringMod->setAudioSamplingRate(88200.0f);
     EXPECT_EQ(ringMod->getAudioSamplingRate(), 88200.0f);
 
     EnginePtr tunedAtNewRate = makeEngine(kEngineRingMod);
+    tunedAtNewRate->setAudioSamplingRate(88200.0f);
     tunedAtNewRate->setKnob(0, 1.0f);
     tunedAtNewRate->setKnob(1, 0.0f);
     for (int n = 0; n < 5000; ++n)

@@ -4,6 +4,7 @@
 #include "CKXVMeter.h"
 #include "midi_temp_config_home.h"
 #include "zelHighlightFrame.h"
+#include "zelIdentity.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -643,7 +644,7 @@ namespace {
 TEST_F(EditorTest, TheSavedSizeScalesTheRectangleAndTheFrameButNotTheLayout)
 {
     std::filesystem::create_directories(config.brackwater());
-    writeWholeFile(config.mapFile(zelEditor::kSettingsFileName), "editor-size 150\n");
+    writeWholeFile(config.mapFile(kTressmorIdentity.settingsFileName), "editor-size 150\n");
     ERect* rect = nullptr;
     ASSERT_TRUE(editor->getRect(&rect));
     EXPECT_EQ(rect->right, 913);
@@ -688,7 +689,7 @@ TEST_F(EditorTest, ARefusedSizeKeepsTheEditorAndSaysSoAndTheSizeControlIsNoParam
     EXPECT_EQ(rect->right, kEditorWidth);
     EXPECT_EQ(rect->bottom, kEditorHeight);
     EXPECT_TRUE(effect->hostEvents().empty());
-    EXPECT_FALSE(std::filesystem::exists(config.mapFile(zelEditor::kSettingsFileName)));
+    EXPECT_FALSE(std::filesystem::exists(config.mapFile(kTressmorIdentity.settingsFileName)));
     // Still working: a button click reaches the host.
     click(centreOf(kParamMode));
     EXPECT_EQ(effect->hostEvents().size(), 3u);

@@ -128,17 +128,6 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
     }
 }
 
-// The resonant filters share one alternating offset across every instance,
-// so a render depends on how many samples all earlier renders in this
-// process took. Each render starts from the same sign.
-void alignSharedFilterNoise()
-{
-    if (kxsp_filter_kx_moog::getTeenyNoise() < 0.0) {
-        kxsp_filter_kx_moog spare;
-        spare.process(0.0f);
-    }
-}
-
 // ------------------------------------------------------------------ cases
 
 enum class Action { kParameter, kProgram, kSuspendResume, kSampleRate, kNonFiniteInput };
@@ -185,7 +174,6 @@ RenderResult render(const RenderCase& c)
     effect->resume();
     effect->suspend();
     effect->resume();
-    alignSharedFilterNoise();
 
     const StereoSignal& in = signal();
     std::vector<float> left(in.left), right(in.right);

@@ -50,8 +50,9 @@ TEST_P(ProgressLine, FitsTheTerminalAndRedrawsInPlace)
 {
     const TerminalCase& c = GetParam();
     ASSERT_TRUE(writeSound(in(), testSignal(2, kRate, 0.2), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    // Enough silence after the input for the render to last about two seconds.
-    TerminalRun run = runOnTerminal({in(), out(), "--tail", "600", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
+    // Enough silence after the input for the render to last a few seconds
+    // (the progress line shows after one), however fast the plug-in gets.
+    TerminalRun run = runOnTerminal({in(), out(), "--tail", "1800", "--plugin", TRESSMOR_PLUGIN_PATH}, isolated(),
                                     c.columns, c.resizeTo);
     ASSERT_EQ(run.exitCode, 0) << run.screen;
     std::vector<std::string> lines = drawnLines(run.screen);

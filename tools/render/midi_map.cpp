@@ -13,10 +13,13 @@
 #include <sstream>
 #include <vector>
 
+#include "os_files.h"
+#include "zelIdentity.h"
+
 namespace {
 
-constexpr const char* kVendorFolder = "Brackwater";
-constexpr const char* kMapFileName = "Tressmor MIDI Assignments.txt";
+constexpr const char* kVendorFolder = kTressmorIdentity.vendorFolder;
+constexpr const char* kMapFileName = kTressmorIdentity.midiMapFileName;
 
 // The private map's three names, kept where a signal handler can reach them.
 char gPrivateFile[PATH_MAX] = {}, gPrivateVendor[PATH_MAX] = {}, gPrivateFolder[PATH_MAX] = {};
@@ -54,15 +57,14 @@ void removePrivateMidiMapNow()
     rmdir(gPrivateFolder);
 }
 
+// The plug-in's own rule for the per-user file, so the tool names the file the
+// plug-in reads; empty when there is no per-user folder.
 std::string perUserMidiMapPath()
 {
-    const char* config = getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config != nullptr && config[0] == '/')
-        folder = config;
-    else if (const char* home = getenv("HOME"))
-        folder = std::string(home) + "/.config";
-    return folder + "/" + kVendorFolder + "/" + kMapFileName;
+    std::string path;
+    if (osUserVendorFile(kVendorFolder, kMapFileName, false, path) != 0)
+        return {};
+    return path;
 }
 
 bool PrivateMidiMap::install(const std::string& file, std::string& error)

@@ -17,6 +17,7 @@
 #include "name_match.h"
 #include "vsthost.h"
 #include "xvfb_display.h"
+#include "zelIdentity.h"
 
 #include <chrono>
 #include <cmath>
@@ -155,8 +156,8 @@ public:
         if (error || mkdtemp(pattern.data()) == nullptr)
             return;
         root = pattern;
-        std::filesystem::create_directories(root / "Brackwater", error);
-        std::ofstream file(root / "Brackwater" / "Tressmor Settings.txt");
+        std::filesystem::create_directories(root / kTressmorIdentity.vendorFolder, error);
+        std::ofstream file(root / kTressmorIdentity.vendorFolder / kTressmorIdentity.settingsFileName);
         file << "editor-size " << percent << "\n";
         made = !error && file.good();
         if (made)

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kName = "Tressmor MIDI Assignments.txt";
+constexpr kx_userFile kFile = {"Brackwater", kName};
 
 std::vector<kx_midiBinding> bindingsOf(const kx_midiMap& map)
 {
@@ -41,7 +42,7 @@ protected:
     kx_midiMap load()
     {
         kx_midiMap map;
-        EXPECT_EQ(LoadMIDIMap(kName, map), 0);
+        EXPECT_EQ(LoadMIDIMap(kFile, map), 0);
         return map;
     }
     TempConfigHome temp;
@@ -49,29 +50,13 @@ protected:
 
 // ------------------------------------------------------------ locating the file
 
-TEST_F(MIDIMapFileTest, LoadingWithoutFolderCreatesTheFolderButNotTheFile)
+TEST_F(MIDIMapFileTest, LoadingWithoutFolderCreatesNothing)
 {
     kx_midiMap map = mapOf({{5, 3}});
-    EXPECT_EQ(LoadMIDIMap(kName, map), ENOENT);
-    EXPECT_TRUE(std::filesystem::is_directory(temp.brackwater()));
+    EXPECT_EQ(LoadMIDIMap(kFile, map), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(temp.brackwater()));
     EXPECT_FALSE(std::filesystem::exists(file()));
     EXPECT_EQ(bindingsOf(map), (std::vector<kx_midiBinding>{{5, 3}}));
-}
-
-TEST_F(MIDIMapFileTest, FileSpecCreatesTheEmptyFileOnlyOnRequest)
-{
-    unsigned char name[64];
-    name[0] = static_cast<unsigned char>(std::strlen(kName));
-    std::memcpy(name + 1, kName, name[0]);
-
-    std::string path;
-    EXPECT_EQ(GetMIDIFileSpec(path, name, false), ENOENT);
-    EXPECT_EQ(path, file().string());
-    EXPECT_FALSE(std::filesystem::exists(file()));
-
-    EXPECT_EQ(GetMIDIFileSpec(path, name, true), 0);
-    EXPECT_EQ(std::filesystem::file_size(file()), 0u);
-    EXPECT_EQ(GetMIDIFileSpec(path, name, false), 0);
 }
 
 // An unusable settings folder is answered with an error and changes nothing.
@@ -80,18 +65,18 @@ TEST_F(MIDIMapFileTest, UnusableFolderGivesErrorsAndKeepsTheMap)
     writeWholeFile(temp.brackwater(), "a file where the folder belongs");
     const kx_midiMap bindings = mapOf({{1, 25}});
     kx_midiMap map = bindings;
-    EXPECT_EQ(SaveMIDIMap(kName, bindings), ENOTDIR);
-    EXPECT_EQ(LoadMIDIMap(kName, map), ENOTDIR);
+    EXPECT_EQ(SaveMIDIMap(kFile, bindings), ENOTDIR);
+    EXPECT_EQ(LoadMIDIMap(kFile, map), ENOTDIR);
     EXPECT_EQ(map, bindings);
 
     temp.configHome.set((temp.path() / "no" / "such" / "folder").string());
-    EXPECT_EQ(SaveMIDIMap(kName, bindings), ENOENT);
-    EXPECT_EQ(LoadMIDIMap(kName, map), ENOENT);
+    EXPECT_EQ(SaveMIDIMap(kFile, bindings), ENOENT);
+    EXPECT_EQ(LoadMIDIMap(kFile, map), ENOENT);
 
     temp.configHome.unset();
     temp.home.unset();
-    EXPECT_EQ(SaveMIDIMap(kName, bindings), ENOENT);
-    EXPECT_EQ(LoadMIDIMap(kName, map), ENOENT);
+    EXPECT_EQ(SaveMIDIMap(kFile, bindings), ENOENT);
+    EXPECT_EQ(LoadMIDIMap(kFile, map), ENOENT);
     EXPECT_EQ(map, bindings);
 }
 
@@ -100,7 +85,7 @@ TEST_F(MIDIMapFileTest, HomeConfigFolderIsUsedWithoutXdgConfigHome)
     std::filesystem::create_directories(temp.path() / ".config");
     temp.configHome.unset();
     temp.home.set(temp.path().string());
-    ASSERT_EQ(SaveMIDIMap(kName, mapOf({{7, 2}})), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, mapOf({{7, 2}})), 0);
     EXPECT_EQ(readWholeFile(temp.path() / ".config" / "Brackwater" / kName), "2 7\n");
 }
 
@@ -113,13 +98,13 @@ TEST_F(MIDIMapFileTest, SaveWritesOneLinePerBindingInMapOrder)
     map.insert(1, 25);
     map.insert(74, 3);
     map.insert(-56, 0);  // a wrapped number from an edited file stays signed
-    ASSERT_EQ(SaveMIDIMap(kName, map), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, map), 0);
     EXPECT_EQ(readWholeFile(file()), "0 -56\n25 1\n21 74\n3 74\n");
 }
 
 TEST_F(MIDIMapFileTest, EmptyMapGivesAnEmptyFile)
 {
-    ASSERT_EQ(SaveMIDIMap(kName, kx_midiMap()), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, kx_midiMap()), 0);
     EXPECT_TRUE(std::filesystem::exists(file()));
     EXPECT_EQ(readWholeFile(file()), "");
 }
@@ -127,10 +112,10 @@ TEST_F(MIDIMapFileTest, EmptyMapGivesAnEmptyFile)
 TEST_F(MIDIMapFileTest, ResavingShorterContentLeavesNothingOfTheOld)
 {
     kx_midiMap map = mapOf({{1, 25}, {74, 21}, {7, 0}});
-    ASSERT_EQ(SaveMIDIMap(kName, map), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, map), 0);
     map.removeParameter(25);
     map.removeParameter(0);
-    ASSERT_EQ(SaveMIDIMap(kName, map), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, map), 0);
     EXPECT_EQ(readWholeFile(file()), "21 74\n");
     EXPECT_EQ(bindingsOf(load()), (std::vector<kx_midiBinding>{{74, 21}}));
     EXPECT_EQ(folderEntries(temp.brackwater()), std::vector<std::string>{kName});
@@ -139,7 +124,7 @@ TEST_F(MIDIMapFileTest, ResavingShorterContentLeavesNothingOfTheOld)
 TEST_F(MIDIMapFileTest, SavedMapLoadsBackEqual)
 {
     const kx_midiMap map = mapOf({{74, 21}, {1, 25}, {74, 21}, {-128, INT_MAX}, {127, INT_MIN}, {0, 30}});
-    ASSERT_EQ(SaveMIDIMap(kName, map), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, map), 0);
     EXPECT_EQ(load(), map);
 }
 
@@ -151,13 +136,13 @@ TEST_F(MIDIMapFileTest, ConcurrentSavesNeverMixTwoMaps)
         first.insert(static_cast<int8_t>(i % 128), i % 26);
         second.insert(static_cast<int8_t>(i % 100), 25 - i % 26);
     }
-    ASSERT_EQ(SaveMIDIMap(kName, first), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, first), 0);
     std::atomic<bool> saving{true};
     std::atomic<int> mixed{0}, failures{0};
     std::thread loader([&] {
         while (saving.load()) {
             kx_midiMap seen;
-            if (LoadMIDIMap(kName, seen) != 0)
+            if (LoadMIDIMap(kFile, seen) != 0)
                 ++failures;
             else if (!(seen == first) && !(seen == second))
                 ++mixed;
@@ -165,7 +150,7 @@ TEST_F(MIDIMapFileTest, ConcurrentSavesNeverMixTwoMaps)
     });
     auto saveRepeatedly = [&](const kx_midiMap& map) {
         for (int i = 0; i < 50; ++i)
-            if (SaveMIDIMap(kName, map) != 0)
+            if (SaveMIDIMap(kFile, map) != 0)
                 ++failures;
     };
     std::thread a(saveRepeatedly, std::cref(first)), b(saveRepeatedly, std::cref(second));
@@ -183,7 +168,7 @@ TEST_F(MIDIMapFileTest, LoadAddsToTheGivenMapInControllerOrder)
 {
     writeMapFile("25 1\n21 74\n4 1\n");
     kx_midiMap map = mapOf({{1, 9}});
-    ASSERT_EQ(LoadMIDIMap(kName, map), 0);
+    ASSERT_EQ(LoadMIDIMap(kFile, map), 0);
     EXPECT_EQ(bindingsOf(map), (std::vector<kx_midiBinding>{{1, 9}, {1, 25}, {1, 4}, {74, 21}}));
 }
 

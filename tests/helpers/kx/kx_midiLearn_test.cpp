@@ -309,15 +309,16 @@ TEST_F(MidiLearnTest, BindingsFromAnEarlierFileAreLoadedAndLearningSavesThem)
 {
     TempConfigHome temp;
     constexpr const char* kName = "Tressmor MIDI Assignments.txt";
+    constexpr kx_userFile kFile = {"Brackwater", kName};
     kx_midiMap earlier;
     earlier.insert(74, kFilterFrequency);
-    ASSERT_EQ(SaveMIDIMap(kName, earlier), 0);
+    ASSERT_EQ(SaveMIDIMap(kFile, earlier), 0);
 
     std::vector<SetCall> sets;
     kx_midiLearn learn(kParameterCount,
                        {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
-                        [&](const kx_midiMap& m) { return SaveMIDIMap(kName, m); },
-                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }, nullptr});
+                        [&](const kx_midiMap& m) { return SaveMIDIMap(kFile, m); },
+                        [&](kx_midiMap& m) { return LoadMIDIMap(kFile, m); }, nullptr});
     EXPECT_EQ(learn.loadBindings(), 0);
     learn.midiController(74, 0, 0);
     EXPECT_EQ(sets, (std::vector<SetCall>{{kFilterFrequency, 0.0f}}));
@@ -336,12 +337,13 @@ TEST_F(MidiLearnTest, FailedSaveKeepsTheBindingInForce)
     temp.configHome.unset();
     temp.home.unset();
     constexpr const char* kName = "Tressmor MIDI Assignments.txt";
+    constexpr kx_userFile kFile = {"Brackwater", kName};
     std::vector<SetCall> sets;
     int saveResult = 0;
     kx_midiLearn learn(kParameterCount,
                        {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
-                        [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kName, m); },
-                        [&](kx_midiMap& m) { return LoadMIDIMap(kName, m); }, nullptr});
+                        [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kFile, m); },
+                        [&](kx_midiMap& m) { return LoadMIDIMap(kFile, m); }, nullptr});
     EXPECT_NE(learn.loadBindings(), 0);
     learn.handleSpecialClick(kCompressor);
     learn.midiController(1, 0, 0);

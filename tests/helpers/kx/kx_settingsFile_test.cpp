@@ -13,6 +13,7 @@
 namespace {
 
 const char* const kName = "Tressmor Settings.txt";
+constexpr kx_userFile kFile = {"Brackwater", kName};
 
 kx_settings parsed(const std::string& text)
 {
@@ -74,17 +75,17 @@ protected:
 
 TEST_F(SettingsFileTest, AnUpdateWritesTheWholeFileAtomicallyAndKeepsUnknownLines)
 {
-    EXPECT_EQ(UpdateSettingsFile(kName, "editor-size", "150"), 0);
+    EXPECT_EQ(UpdateSettingsFile(kFile, "editor-size", "150"), 0);
     EXPECT_EQ(readWholeFile(file()), "editor-size 150\n");
 
     writeWholeFile(file(), "colour dark\neditor-size 150\nfuture 42\n");
-    EXPECT_EQ(UpdateSettingsFile(kName, "editor-size", "200"), 0);
+    EXPECT_EQ(UpdateSettingsFile(kFile, "editor-size", "200"), 0);
     EXPECT_EQ(readWholeFile(file()), "colour dark\neditor-size 200\nfuture 42\n");
     // Only the file itself is left in the folder: the temporary one was renamed over it.
     EXPECT_EQ(folderEntries(config.brackwater()), std::vector<std::string>{kName});
 
     kx_settings read;
-    ASSERT_EQ(LoadSettingsFile(kName, read), 0);
+    ASSERT_EQ(LoadSettingsFile(kFile, read), 0);
     std::string value;
     EXPECT_TRUE(read.get("editor-size", value));
     EXPECT_EQ(value, "200");
@@ -93,22 +94,22 @@ TEST_F(SettingsFileTest, AnUpdateWritesTheWholeFileAtomicallyAndKeepsUnknownLine
 TEST_F(SettingsFileTest, WhatCannotBeReadIsReportedAndNeverOverwritten)
 {
     kx_settings settings = parsed("kept 1\n");
-    EXPECT_EQ(LoadSettingsFile(kName, settings), ENOENT);
+    EXPECT_EQ(LoadSettingsFile(kFile, settings), ENOENT);
     EXPECT_EQ(settings.format(), "kept 1\n");
 
     // A folder where the file should be.
     std::filesystem::create_directories(file());
-    EXPECT_NE(LoadSettingsFile(kName, settings), 0);
-    EXPECT_NE(UpdateSettingsFile(kName, "editor-size", "200"), 0);
+    EXPECT_NE(LoadSettingsFile(kFile, settings), 0);
+    EXPECT_NE(UpdateSettingsFile(kFile, "editor-size", "200"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(file()));
     std::filesystem::remove(file());
 
     // Too large to be ours: neither read nor replaced.
     std::string huge(kSettingsReadLimit + 1, 'x');
     writeWholeFile(file(), huge);
-    EXPECT_EQ(LoadSettingsFile(kName, settings), EFBIG);
+    EXPECT_EQ(LoadSettingsFile(kFile, settings), EFBIG);
     EXPECT_EQ(settings.format(), "kept 1\n");
-    EXPECT_EQ(UpdateSettingsFile(kName, "editor-size", "200"), EFBIG);
+    EXPECT_EQ(UpdateSettingsFile(kFile, "editor-size", "200"), EFBIG);
     EXPECT_EQ(readWholeFile(file()), huge);
 }
 
@@ -117,8 +118,8 @@ TEST_F(SettingsFileTest, WithoutAHomeThereIsNoFile)
     config.configHome.unset();
     config.home.unset();
     kx_settings settings;
-    EXPECT_NE(LoadSettingsFile(kName, settings), 0);
-    EXPECT_NE(UpdateSettingsFile(kName, "editor-size", "200"), 0);
+    EXPECT_NE(LoadSettingsFile(kFile, settings), 0);
+    EXPECT_NE(UpdateSettingsFile(kFile, "editor-size", "200"), 0);
 }
 
 } // namespace

@@ -166,17 +166,25 @@ TEST(KxspFilterKxMoog, ClearedSilenceCarriesTheSharedOffset)
     }
 }
 
-TEST(KxspFilterKxMoog, OneOffsetAlternatesAcrossAllInstances)
+// Each filter steps its own offset, so one instance never moves another's;
+// the two channels of a stereo path share one, the left meeting it with one
+// sign and the right with the other.
+TEST(KxspFilterKxMoog, OffsetsAlternatePerFilterOrPerSharingPair)
 {
-    kxsp_filter_kx_moog left, right;
-    const double start = kxsp_filter_kx_moog::getTeenyNoise();
-    EXPECT_EQ(std::fabs(start), 1e-5);
+    kxsp_filter_kx_moog left, right, other;
+    const double start = left.getTeenyNoise();
+    EXPECT_EQ(start, 1e-5);
     left.process(0.0f);
-    EXPECT_EQ(kxsp_filter_kx_moog::getTeenyNoise(), -start);
+    EXPECT_EQ(left.getTeenyNoise(), -start);
+    EXPECT_EQ(other.getTeenyNoise(), start);
+    right.shareOffsetWith(left);
+    EXPECT_EQ(right.getTeenyNoise(), -start);
     right.process(0.0f);
-    EXPECT_EQ(kxsp_filter_kx_moog::getTeenyNoise(), start);
+    EXPECT_EQ(left.getTeenyNoise(), start);
+    other.process(0.0f);
+    EXPECT_EQ(left.getTeenyNoise(), start);
     left.clear();
-    EXPECT_EQ(kxsp_filter_kx_moog::getTeenyNoise(), start);
+    EXPECT_EQ(left.getTeenyNoise(), start);
 }
 
 TEST(KxspFilterKxMoog, WidestCutoffAt44100HzIsNotLimited)

@@ -125,15 +125,6 @@ TEST(CrossoverLanes, HighOutputsFeedASecondCrossoverAsItsInput)
 
 // ------------------------------------------------------------- moog filter
 
-// Starts the shared offset with a positive sign.
-void alignSharedOffset()
-{
-    if (kxsp_filter_kx_moog::getTeenyNoise() < 0.0) {
-        kxsp_filter_kx_moog spare;
-        spare.process(0.0f);
-    }
-}
-
 void setUp(kxsp_filter_kx_moog& f, float hz, float resonance)
 {
     f.setAudioSamplingRate(kRate);
@@ -156,15 +147,13 @@ TEST(MoogRuns, MonoRunGivesTheBitsOfStepAndLeavesTheOffsetAsStepDoes)
         kxsp_filter_kx_moog reference, run;
         setUp(reference, m.hz, m.resonance);
         setUp(run, m.hz, m.resonance);
-        alignSharedOffset();
         std::vector<float> expected(length);
         for (int i = 0; i < length; ++i)
             expected[i] = reference.process(in[i]);
         // An odd count of steps: the offset ends with the other sign.
         expected.push_back(reference.process(0.5f));
-        const double offsetAfter = kxsp_filter_kx_moog::getTeenyNoise();
+        const double offsetAfter = reference.getTeenyNoise();
 
-        alignSharedOffset();
         int i = 0;
         for (int n : runLengths(length)) {
             kxsp_moog_mono_run filterRun(run);
@@ -172,7 +161,7 @@ TEST(MoogRuns, MonoRunGivesTheBitsOfStepAndLeavesTheOffsetAsStepDoes)
                 ASSERT_EQ(bits(expected[i]), bits(filterRun.step(in[i]))) << i;
         }
         EXPECT_EQ(bits(expected[length]), bits(run.process(0.5f)));
-        EXPECT_EQ(offsetAfter, kxsp_filter_kx_moog::getTeenyNoise());
+        EXPECT_EQ(offsetAfter, run.getTeenyNoise());
     }
 }
 
@@ -188,15 +177,15 @@ TEST(MoogRuns, StereoRunGivesTheBitsOfStepsAlternatingLeftFirst)
         setUp(runLeft, m.hz, m.resonance);
         setUp(referenceRight, m.hz * 0.5f, m.resonance * 0.5f);
         setUp(runRight, m.hz * 0.5f, m.resonance * 0.5f);
-        alignSharedOffset();
+        referenceRight.shareOffsetWith(referenceLeft);
+        runRight.shareOffsetWith(runLeft);
         std::vector<float> expectedLeft(length), expectedRight(length);
         for (int i = 0; i < length; ++i) {
             expectedLeft[i] = referenceLeft.process(left[i]);
             expectedRight[i] = referenceRight.process(right[i]);
         }
-        const double offsetAfter = kxsp_filter_kx_moog::getTeenyNoise();
+        const double offsetAfter = referenceLeft.getTeenyNoise();
 
-        alignSharedOffset();
         int i = 0;
         for (int n : runLengths(length)) {
             kxsp_moog_stereo_run filterRun(runLeft, runRight);
@@ -206,12 +195,10 @@ TEST(MoogRuns, StereoRunGivesTheBitsOfStepsAlternatingLeftFirst)
                 ASSERT_EQ(bits(expectedRight[i]), bits(static_cast<float>(y[1]))) << i;
             }
         }
-        EXPECT_EQ(offsetAfter, kxsp_filter_kx_moog::getTeenyNoise());
+        EXPECT_EQ(offsetAfter, runLeft.getTeenyNoise());
         // The stages went back: a step from the same offset gives the same.
         for (auto [ref, got] : {std::pair{&referenceLeft, &runLeft}, std::pair{&referenceRight, &runRight}}) {
-            alignSharedOffset();
             const float expected = ref->process(0.5f);
-            alignSharedOffset();
             EXPECT_EQ(bits(expected), bits(got->process(0.5f)));
         }
     }
@@ -222,9 +209,7 @@ TEST(MoogRuns, NaNInputPassesTheClampAsStepLetsItPass)
     kxsp_filter_kx_moog reference, run;
     setUp(reference, 1000.0f, 2.0f);
     setUp(run, 1000.0f, 2.0f);
-    alignSharedOffset();
     const float expected = reference.process(NAN);
-    alignSharedOffset();
     kxsp_moog_mono_run filterRun(run);
     EXPECT_TRUE(std::isnan(expected));
     EXPECT_TRUE(std::isnan(filterRun.step(NAN)));

@@ -65,7 +65,7 @@ TEST_F(GenWavetable, InitHoldsTheSineAndStandsStill)
         EXPECT_EQ(gen_wavetable_dsp_no_modulation(&osc), 0.0f);
 }
 
-TEST_F(GenWavetable, IncrementFollowsTheRateAtTheTimeOfSetting)
+TEST_F(GenWavetable, IncrementFollowsTheOscillatorsOwnRate)
 {
     gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 40.0f);
     EXPECT_NEAR(osc.increment, 0.464399f, 5e-7f);
@@ -74,10 +74,13 @@ TEST_F(GenWavetable, IncrementFollowsTheRateAtTheTimeOfSetting)
     EXPECT_NEAR(osc.increment, 9.752381f, 5e-6f);
     EXPECT_EQ(gen_wavetable_get_attr(&osc, kGenWavetableFrequency), 840.0f);
 
+    // The library's rate is only where a new oscillator starts.
     mvr_set_attr(kMvrAttrSamplingRate, 88200.0f);
-    EXPECT_NEAR(osc.increment, 9.752381f, 5e-6f);  // kept until set again
     gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 840.0f);
-    EXPECT_NEAR(osc.increment, 9.752381f / 2.0f, 5e-6f);
+    EXPECT_NEAR(osc.increment, 9.752381f, 5e-6f);
+    gen_wavetable_set_sampling_rate(&osc, 88200.0f);
+    EXPECT_EQ(osc.increment, 840.0f * 512.0f * (1.0f / 88200.0f));
+    EXPECT_EQ(gen_wavetable_get_attr(&osc, kGenWavetableFrequency), 840.0f);
 }
 
 TEST_F(GenWavetable, QuarterRateVisitsTheQuarterPoints)

@@ -95,13 +95,15 @@ TEST_F(ModLag, ClearKeepsTheInput)
     EXPECT_EQ(mod_lag_dsp_no_input(&lag), (0.0f - 1.0f) * k + 1.0f);
 }
 
-TEST_F(ModLag, CoefficientsFollowTheGlobalRateOnlyWhenUpdated)
+TEST_F(ModLag, CoefficientsFollowTheFollowersOwnRate)
 {
     mod_lag_set_attr(&lag, kModLagFallTime, 0.01f);
     const float rise = lag.riseCoefficient, fall = lag.fallCoefficient;
     mvr_set_attr(kMvrAttrSamplingRate, 96000.0f);
+    mod_lag_set_attr(&lag, kModLagRiseTime, 0.001f);
     EXPECT_EQ(lag.riseCoefficient, rise);
-    mod_lag_update_sampling_rate(&lag);
+    mvr_set_attr(kMvrAttrSamplingRate, 44100.0f);
+    mod_lag_set_sampling_rate(&lag, 96000.0f);
     EXPECT_EQ(mod_lag_get_attr(&lag, kModLagFallTime), 0.01f);
     EXPECT_EQ(lag.riseCoefficient, static_cast<float>(std::exp(-1.0 / (0.001f * 96000.0f))));
     EXPECT_EQ(lag.fallCoefficient, static_cast<float>(std::exp(-1.0 / (0.01f * 96000.0f))));

@@ -94,6 +94,30 @@ TEST_F(FilesTest, UserConfigSubfolderIsMadeInTheConfigFolderOrReportsWhyNot)
     EXPECT_EQ(untouched, "untouched");
 }
 
+// The vendor folder is made only when asked, and names that would lead out of
+// it are refused before anything is touched.
+TEST_F(FilesTest, UserVendorFileNamesItsPathAndMakesTheFolderOnlyWhenAsked)
+{
+    std::string path;
+    EXPECT_EQ(osUserVendorFile("Brackwater", "Map.txt", false, path), 0);
+    EXPECT_EQ(path, in("Brackwater") + "/Map.txt");
+    EXPECT_EQ(osItemExists(in("Brackwater")), ENOENT);
+    EXPECT_EQ(osUserVendorFile("Brackwater", "Map.txt", true, path), 0);
+    EXPECT_EQ(osItemExists(in("Brackwater")), 0);
+    EXPECT_EQ(osItemExists(path), ENOENT);
+
+    struct Refused {
+        const char* vendor;
+        const char* file;
+    };
+    for (const Refused& r : {Refused{"", "Map.txt"}, Refused{"..", "Map.txt"}, Refused{"a/b", "Map.txt"},
+                             Refused{"Brackwater", ""}, Refused{"Brackwater", "."}, Refused{"Brackwater", "../x"}}) {
+        std::string untouched = "untouched";
+        EXPECT_EQ(osUserVendorFile(r.vendor, r.file, true, untouched), EINVAL) << r.vendor << " " << r.file;
+        EXPECT_EQ(untouched, "untouched");
+    }
+}
+
 TEST_F(FilesTest, CreateFileMakesAnEmptyFileAndKeepsAnExistingOne)
 {
     EXPECT_EQ(osCreateFile(in("new")), 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core_identity.h"
+#include "kx_userFile.h"
 
 constexpr int32_t zelFourCC(char a, char b, char c, char d)
 {
@@ -31,3 +32,8 @@ inline constexpr coreIdentity kTressmorIdentity = {
     .midiMapFileName = "Tressmor MIDI Assignments.txt",
     .settingsFileName = "Tressmor Settings.txt",
 };
+
+// The per-user files every instance shares.
+inline constexpr kx_userFile kTressmorMidiMapFile = {kTressmorIdentity.vendorFolder, kTressmorIdentity.midiMapFileName};
+inline constexpr kx_userFile kTressmorSettingsFile = {kTressmorIdentity.vendorFolder,
+                                                      kTressmorIdentity.settingsFileName};
