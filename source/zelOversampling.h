@@ -22,7 +22,8 @@
 // silent until the new cascade's impulse response has filled (twice its
 // latency), then rises again. No sample jumps, so a change while playing
 // does not click; the price is a gap of a few milliseconds in the distorted
-// bands. Everything is a member, made with the effect: nothing allocates.
+// bands. Everything is a member, made with the effect, and sized for one run
+// (32 samples) at 8x, so no block size needs more and nothing allocates.
 //
 // Threads: request() from any thread; begin(), run() on the audio thread;
 // reset() only while the host does not process.
