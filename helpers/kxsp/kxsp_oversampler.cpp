@@ -101,14 +101,35 @@ void store(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
 
 // y[j] = sum over the pairs of pair[i] * (x[j - i] + x[j - (taps - 1 - i)]),
 // for j = 0 .. count - 1 rounded up to whole lanes; x points at the run, with
-// taps - 1 samples of history before it.
+// taps - 1 samples of history before it. Four vectors of outputs at a time
+// keep four independent sums in flight (one alone would wait on each add);
+// every output still adds its terms in the same order.
 void symmetricFir(const kxsp_halfband& f, const float* x, int count, float* y)
 {
     const int pairs = f.taps / 2;
-    for (int j = 0; j < count; j += kLanes) {
+    const int last = f.taps - 1;
+    const int rounded = (count + kLanes - 1) / kLanes * kLanes;
+    int j = 0;
+    for (; j + 4 * kLanes <= rounded; j += 4 * kLanes) {
+        Lanes s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
+        for (int i = 0; i < pairs; ++i) {
+            const float c = f.pair[i];
+            const float* a = x + j - i;
+            const float* b = x + j - (last - i);
+            s0 += c * (load(a) + load(b));
+            s1 += c * (load(a + kLanes) + load(b + kLanes));
+            s2 += c * (load(a + 2 * kLanes) + load(b + 2 * kLanes));
+            s3 += c * (load(a + 3 * kLanes) + load(b + 3 * kLanes));
+        }
+        store(y + j, s0);
+        store(y + j + kLanes, s1);
+        store(y + j + 2 * kLanes, s2);
+        store(y + j + 3 * kLanes, s3);
+    }
+    for (; j < rounded; j += kLanes) {
         Lanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (int i = 0; i < pairs; ++i)
-            sum += f.pair[i] * (load(x + j - i) + load(x + j - (f.taps - 1 - i)));
+            sum += f.pair[i] * (load(x + j - i) + load(x + j - (last - i)));
         store(y + j, sum);
     }
 }
