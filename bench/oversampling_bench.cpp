@@ -4,13 +4,19 @@
 // run reports the time of the render and, as "alias_dB", the power of every
 // component that is not a harmonic of 5 kHz relative to the harmonics.
 //
-// The measurement takes exactly one second of output after half a second of
-// settling, so every component of a periodic output (the harmonics and their
-// aliases, all at whole hertz) falls on a bin of its own: the harmonics' power
-// comes from a DFT at 5, 10, 15 and 20 kHz, the rest is the signal's power
-// less that and its mean.
+// The measurement (alias_measure.h) takes exactly one second of output after
+// half a second of settling.
 //
-//   build-test/bench/tressmor_bench --benchmark_filter=Oversampled
+// The plug-in's own Oversampling choice (the band engines at the multiple
+// rate, the rest at 44.1 kHz), driven through the core as the LV2, CLAP and
+// VST3 editions drive it: the real-time factor ("x_realtime") at 1x, 2x, 4x
+// and 8x of "Multi Init" (its Thru bands are only delayed), of every band on
+// Distort at AMT 0 (linear, so the cost is the resampling's) and of the
+// heaviest setting in Multi and Series; and the resampling stages alone as the
+// Multi path runs them (three bands up and one sum down per channel, stereo),
+// whose time over a setting's time at the same factor is their share.
+//
+//   build-test/bench/tressmor_bench --benchmark_filter='Oversampled|InPlugin|Resampling'
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "alias_measure.h"
+#include "kxsp_oversampler.h"
 #include "oversampler.h"
 #include "plugin_rack.h"
 #include "renderer.h"
+#include "zelCore.h"
 
 namespace {
 
@@ -70,28 +79,6 @@ std::vector<float> renderOnce(const std::string& program, int factor, const std:
     return collected.left;
 }
 
-double aliasDb(const std::vector<float>& output)
-{
-    if (output.size() < kSettle + kMeasured)
-        return NAN;
-    double mean = 0.0;
-    for (size_t n = 0; n < kMeasured; ++n)
-        mean += output[kSettle + n];
-    mean /= kMeasured;
-    double total = 0.0;
-    for (size_t n = 0; n < kMeasured; ++n)
-        total += std::pow(output[kSettle + n] - mean, 2.0);
-    double harmonics = 0.0;
-    for (double hz = kTone; hz < kRate / 2.0; hz += kTone) {
-        std::complex<double> sum = 0.0;
-        for (size_t n = 0; n < kMeasured; ++n)
-            sum += static_cast<double>(output[kSettle + n]) *
-                   std::polar(1.0, -2.0 * M_PI * hz * static_cast<double>(n) / kRate);
-        harmonics += 2.0 * std::norm(sum) / kMeasured;  // both sides of the spectrum
-    }
-    return 10.0 * std::log10((total - harmonics) / harmonics);
-}
-
 void BM_OversampledAliasing(benchmark::State& state)
 {
     const std::string program = kPrograms[state.range(0)];
@@ -103,7 +90,7 @@ void BM_OversampledAliasing(benchmark::State& state)
         benchmark::DoNotOptimize(output.data());
     }
     state.SetLabel(program + " " + std::to_string(factor) + "x");
-    state.counters["alias_dB"] = aliasDb(output);
+    state.counters["alias_dB"] = testsupport::aliasDb(output, kSettle, kRate, kTone);
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(input[0].size()) / kRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -111,5 +98,121 @@ BENCHMARK(BM_OversampledAliasing)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---------------------------------------------------------------- in the plug-in
+
+enum InPluginSetting { kMultiInit, kLinearEngines, kHeaviestMulti, kHeaviestSeries };
+const char* const kSettingNames[] = {"Multi Init", "Distort AMT 0", "heaviest Multi", "heaviest Series"};
+
+// The heaviest setting of the render benchmark: Warp on every band with its
+// knob up, the resonance and the compressor up.
+void applySetting(TressmorCore& core, int setting)
+{
+    constexpr int kTypes[] = {12, 16, 20}, kKnobs[] = {9, 13, 17};
+    if (setting == kLinearEngines)
+        for (int b = 0; b < 3; ++b) {
+            core.setParameterValue(kTypes[b], 0.428571f);  // Distort
+            core.setParameterValue(kKnobs[b], 0.0f);
+        }
+    if (setting == kHeaviestMulti || setting == kHeaviestSeries) {
+        core.setParameterValue(8, setting == kHeaviestSeries ? 1.0f : 0.0f);
+        for (int b = 0; b < 3; ++b) {
+            core.setParameterValue(kTypes[b], 5.0f / 7.0f);
+            core.setParameterValue(kKnobs[b], 0.8f);
+        }
+        core.setParameterValue(21, 0.6f);
+        core.setParameterValue(22, 1.0f);
+        core.setParameterValue(25, 1.0f);
+    }
+}
+
+// One second of the render benchmark's kind of loud, busy signal.
+std::vector<float> busySignal()
+{
+    std::vector<float> x(static_cast<size_t>(kRate));
+    uint32_t noise = 1u;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        noise = noise * 1664525u + 1013904223u;
+        const double n = static_cast<double>(noise) / 4294967296.0 - 0.5;
+        x[i] = static_cast<float>(0.8 * (0.5 * std::sin(2.0 * M_PI * 55.0 * t) +
+                                         0.3 * std::sin(2.0 * M_PI * (200.0 + 4000.0 * t) * t) + 0.4 * n));
+    }
+    return x;
+}
+
+constexpr uint32_t kBlock = 512;
+
+// Arguments: the setting, the factor.
+void BM_InPluginOversampling(benchmark::State& state)
+{
+    TressmorCore core(nullptr);
+    core.setSampleRate(kRate);
+    core.setMaxBlockSize(kBlock);
+    applySetting(core, static_cast<int>(state.range(0)));
+    const int factor = static_cast<int>(state.range(1));
+    core.setParameterValue(TressmorCore::kOversamplingParameter, factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f)));
+    core.reset();
+    const std::vector<float> signal = busySignal();
+    std::vector<float> left(kBlock), right(kBlock);
+    size_t position = 0;
+    for (auto _ : state) {
+        if (position + kBlock > signal.size())
+            position = 0;
+        const float* ins[2] = {signal.data() + position, signal.data() + position};
+        float* outs[2] = {left.data(), right.data()};
+        coreProcessBlock block;
+        block.inputs = ins;
+        block.inputCount = 2;
+        block.outputs = outs;
+        block.outputCount = 2;
+        block.frames = kBlock;
+        core.process(block);
+        benchmark::DoNotOptimize(left[0]);
+        position += kBlock;
+    }
+    state.SetLabel(std::string(kSettingNames[state.range(0)]) + " " + std::to_string(factor) + "x, latency " +
+                   std::to_string(core.latencySamples()));
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InPluginOversampling)->ArgsProduct({{kMultiInit, kLinearEngines, kHeaviestMulti, kHeaviestSeries}, {1, 2, 4, 8}});
+
+// Argument: the factor. The resampling the Multi path does for one block of
+// 512 stereo frames with every band oversampled, in runs of 32.
+void BM_ResamplingStages(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    kxsp_upsampler up[2][3];
+    kxsp_downsampler down[2];
+    for (auto& channel : up)
+        for (kxsp_upsampler& u : channel)
+            u.setFactor(factor);
+    for (kxsp_downsampler& d : down)
+        d.setFactor(factor);
+    const std::vector<float> signal = busySignal();
+    std::vector<float> high(kxspOversamplingMaxRun * kxspOversamplingMaxFactor), sum(high.size()), out(kBlock);
+    size_t position = 0;
+    for (auto _ : state) {
+        if (position + kBlock > signal.size())
+            position = 0;
+        for (int c = 0; c < 2; ++c)
+            for (uint32_t run = 0; run < kBlock; run += kxspOversamplingMaxRun) {
+                const int n = kxspOversamplingMaxRun;
+                for (int b = 0; b < 3; ++b) {
+                    up[c][b].process(signal.data() + position + run, n, high.data());
+                    for (int i = 0; i < n * factor; ++i)
+                        sum[i] = b == 0 ? high[i] : sum[i] + high[i];
+                }
+                down[c].process(sum.data(), n, out.data() + run);
+            }
+        benchmark::DoNotOptimize(out[0]);
+        position += kBlock;
+    }
+    state.SetLabel(std::to_string(factor) + "x");
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ResamplingStages)->Arg(2)->Arg(4)->Arg(8);
 
 }  // namespace

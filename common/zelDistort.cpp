@@ -103,7 +103,8 @@ void zelDegrade::setKnob(int knob, float value)
 {
     switch (knob) {
     case 0:
-        filter_downsample_set_attr(&downsample, kFilterDownsampleRate, value * -0.99f + 1.0f);
+        rateKnob = value;
+        applyRate();
         break;
     case 1: {
         // Exactly 0 is "no reduction"; just above it the depth jumps to 16 bits.
@@ -112,11 +113,40 @@ void zelDegrade::setKnob(int knob, float value)
         break;
     }
     case 2:
-        filter_derez_set_attr(&derez, kFilterDerezNoisePeriod, value * 100.0f);
+        errKnob = value;
+        applyNoisePeriod();
         break;
     default:
         break;
     }
+}
+
+void zelDegrade::setOversampling(int factor)
+{
+    oversampling = factor < 1 ? 1 : factor;
+    applyRate();
+    applyNoisePeriod();
+}
+
+// A share of samples taken over: factor times as many samples per hold. The
+// factor is a power of two, so at 1 the division changes no bit.
+void zelDegrade::applyRate()
+{
+    filter_downsample_set_attr(&downsample, kFilterDownsampleRate,
+                               (rateKnob * -0.99f + 1.0f) / static_cast<float>(oversampling));
+}
+
+// The code is held for period + 1 samples: factor times as many, less one.
+// Period 0 ORs each sample's own code, which adds no grit, and stays 0.
+void zelDegrade::applyNoisePeriod()
+{
+    const float period = errKnob * 100.0f;
+    if (oversampling == 1 || std::trunc(period) == 0.0f) {
+        filter_derez_set_attr(&derez, kFilterDerezNoisePeriod, period);
+        return;
+    }
+    const float held = (std::trunc(period) + 1.0f) * static_cast<float>(oversampling) - 1.0f;
+    filter_derez_set_attr(&derez, kFilterDerezNoisePeriod, held);
 }
 
 zelAM::zelAM()
@@ -138,7 +168,10 @@ void zelAM::setKnob(int knob, float value)
 {
     switch (knob) {
     case 0: mix = value; break;
-    case 1: gen_wavetable_set_attr(&oscillator, kGenWavetableFrequency, value * 800.0f + 40.0f); break;
+    case 1:
+        frequency = value * 800.0f + 40.0f;
+        applyFrequency();
+        break;
     case 2: dist_clip_set_attr(&clip, kDistClipGain, 2.0f * value + 1.0f); break;
     default: break;
     }
@@ -148,6 +181,20 @@ void zelAM::setAudioSamplingRate(float rate)
 {
     zelDistortEngine::setAudioSamplingRate(rate);
     gen_wavetable_set_sampling_rate(&oscillator, rate);
+}
+
+void zelAM::setOversampling(int factor)
+{
+    oversampling = factor < 1 ? 1 : factor;
+    applyFrequency();
+}
+
+// Oversampled, the oscillator steps as a frequency factor times lower would
+// at the effect's rate; the factor is a power of two, so at 1 the division
+// changes no bit, and above it the increment is exactly the Hz one's share.
+void zelAM::applyFrequency()
+{
+    gen_wavetable_set_attr(&oscillator, kGenWavetableFrequency, frequency / static_cast<float>(oversampling));
 }
 
 // -------------------------------------------------- band engine slots, knobs

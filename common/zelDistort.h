@@ -25,6 +25,14 @@
 // rate: setAudioSamplingRate hands the engine's own rate to its oscillator,
 // which recomputes its increment, so the knob's frequency in Hz holds across a
 // rate change.
+//
+// Oversampled, an engine runs at factor times the rate it was given
+// (setOversampling). The two engines that count time in samples keep their
+// timing in base-rate time: RingMod's oscillator steps 1/factor as far per
+// sample, so its frequency in Hz holds, and Degrade holds each sample and each
+// grit code factor times as many samples (ERR at 0, which adds no grit, stays
+// so), so its character does not change.
+// At factor 1 both compute exactly what they do without it.
 #pragma once
 
 #include "kxsp.h"
@@ -92,6 +100,9 @@ public:
     // knob 0..2, value 0..1; unused knobs and other knob numbers are ignored.
     virtual void setKnob(int knob, float value) = 0;
     virtual int getEngineType() const = 0;
+    // The engine runs at factor (1, 2, 4 or 8) times its sampling rate from
+    // now on; only engines that count time in samples need to know.
+    virtual void setOversampling(int /*factor*/) {}
 };
 
 // The base of the engines below: Engine is the final class itself, so its
@@ -184,10 +195,20 @@ public:
     float process(float x) override;
     void setKnob(int knob, float value) override;
     int getEngineType() const override { return kEngineDegrade; }
+    void setOversampling(int factor) override;
 
 private:
+    void applyRate();
+    void applyNoisePeriod();
+
     filter_derez derez;
     filter_downsample downsample;
+    // The RATE and ERR knobs as set (until set, the values that give
+    // filter_downsample_init's rate 1 and filter_derez_init's period 100), and
+    // the oversampling factor they are scaled by.
+    float rateKnob = 0.0f;
+    float errKnob = 1.0f;
+    int oversampling = 1;
 };
 
 // "RingMod": multiplies the input by 1 - AMT + AMT * a sine of FREQ 40..840 Hz
@@ -197,15 +218,21 @@ public:
     zelAM();
     float process(float x) override;
     void setKnob(int knob, float value) override;
-    // Also retunes the oscillator from the process-wide rate, which must have
-    // been set to the new rate before.
+    // Also retunes the oscillator to the new rate.
     void setAudioSamplingRate(float rate) override;
     int getEngineType() const override { return kEngineRingMod; }
+    void setOversampling(int factor) override;
 
 private:
+    void applyFrequency();
+
     gen_wavetable oscillator;
     dist_clip clip;
     float mix = 0.0f;
+    // The FREQ knob's frequency in Hz and the factor the oscillator's rate is
+    // above the effect's.
+    float frequency = 0.0f;
+    int oversampling = 1;
 };
 
 // -------------------------------------------------- band engine slots, knobs

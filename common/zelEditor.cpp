@@ -293,7 +293,32 @@ std::string zelEditor::readoutFor(long tag) const
     if (value[0] != 0 && !text.empty())
         text += ' ';
     text += value;
+    // What the choice costs in time, as the host compensates it.
+    if (tag == kZelOversamplingParameter)
+        text += ", latency " + std::to_string(controller->latencySamples()) + " samples";
     return text;
+}
+
+bool zelEditor::isParameterTag(long tag) const
+{
+    return isZelParameterIndex(tag) || (tag == kZelOversamplingParameter && oversamplingControl != nullptr);
+}
+
+zelLayoutRect zelEditor::programNameArea() const
+{
+    zelLayoutRect area = zelFindLayoutEntry(kProgramNameTag)->rect;
+    if (showsOversampling)
+        area.right = zelFindLayoutEntry(kZelOversamplingParameter)->rect.left - kProgramNameGap;
+    return area;
+}
+
+void zelEditor::syncOversamplingControl()
+{
+    if (oversamplingControl == nullptr || controller == nullptr)
+        return;
+    const float value = controller->parameterValue(kZelOversamplingParameter);
+    if (oversamplingControl->getValue() != value)
+        oversamplingControl->setValue(value);
 }
 
 // The control in hand, else the one under the pointer, tells its value.
@@ -303,7 +328,7 @@ void zelEditor::updateHintLine()
         return;
     std::string text;
     auto* control = dynamic_cast<CControl*>(frame->getViewUnderPointer());
-    if (control != nullptr && isZelParameterIndex(control->getTag()) && controller != nullptr) {
+    if (control != nullptr && isParameterTag(control->getTag()) && controller != nullptr) {
         text = readoutFor(control->getTag());
         notice.clear();
     } else {
@@ -322,7 +347,7 @@ void zelEditor::updateProgramName()
         return;
     char name[64] = {};
     controller->programName(name, sizeof(name));
-    std::string shown = fitted(name, kProgramNameTag);
+    std::string shown = std::string(name).substr(0, static_cast<size_t>(programNameArea().width() / kWidestGlyph));
     if (shownProgram == shown)
         return;
     shownProgram = shown;
@@ -366,7 +391,9 @@ CView* zelEditor::createView(const zelLayoutEntry& entry, CBitmap* bitmap)
     case kViewInfo:
         return new CSplashScreen(size, this, entry.tag, bitmap, toRect(entry.picture), CPoint(0, 0));
     case kViewSize: return new CSelectorSwitch(size, this, entry.tag, 1, kEditorSizeCount, bitmap, CPoint(0, 0));
-    case kViewProgramName: return new CKXTextDisplay(size, 0, lightFont);
+    case kViewOversampling:
+        return new CSelectorSwitch(size, this, entry.tag, 1, kZelOversamplingChoices, bitmap, CPoint(0, 0));
+    case kViewProgramName: return new CKXTextDisplay(toRect(programNameArea()), 0, lightFont);
     case kViewHint: return new zelHintLine(size, lightFont, bitmap);
     }
     return nullptr;
@@ -401,6 +428,11 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
         sizeControl = static_cast<CControl*>(view);
         syncSizeControl();
         target->addView(sizeControl);
+        return;
+    case kViewOversampling:
+        oversamplingControl = static_cast<CControl*>(view);
+        syncOversamplingControl();
+        target->addView(oversamplingControl);
         return;
     case kViewProgramName:
         programName = static_cast<CKXTextDisplay*>(view);
@@ -442,8 +474,13 @@ bool zelEditor::open(void* window)
     }
     newFrame->setBackground(background);
 
-    for (const zelLayoutEntry& entry : kEditorLayout)
+    // The Oversampling cells only in the editions that have the choice.
+    showsOversampling = controller != nullptr && controller->hasOversampling();
+    for (const zelLayoutEntry& entry : kEditorLayout) {
+        if (entry.kind == kViewOversampling && !showsOversampling)
+            continue;
         addToFrame(newFrame, entry, createView(entry, bitmapFor(entry.bitmap, pictures)));
+    }
 
     frame = newFrame;
     for (int band = 0; band < kZelBandCount; ++band)
@@ -462,6 +499,7 @@ void zelEditor::close()
     hiMeter = midMeter = loMeter = nullptr;
     hintLine = programName = nullptr;
     sizeControl = nullptr;
+    oversamplingControl = nullptr;
     requestedSize = 0;
     notice.clear();
     hintText.clear();
@@ -480,6 +518,7 @@ void zelEditor::idle()
     updateProgramName();
     AEffGUIEditor::idle();
     applyRequestedSize();
+    syncOversamplingControl();
     std::string before = hintText;
     updateHintLine();
     // A new readout shows in this pass, not the next.
@@ -559,13 +598,13 @@ void zelEditor::applyHighlight(long tag, bool on)
 // Only parameters have gestures the host hears of; the size control does not.
 void zelEditor::beginEdit(long index)
 {
-    if (isZelParameterIndex(index) && controller != nullptr)
+    if (isParameterTag(index) && controller != nullptr)
         controller->beginGesture(static_cast<int>(index));
 }
 
 void zelEditor::endEdit(long index)
 {
-    if (isZelParameterIndex(index) && controller != nullptr)
+    if (isParameterTag(index) && controller != nullptr)
         controller->endGesture(static_cast<int>(index));
 }
 
@@ -583,7 +622,7 @@ void zelEditor::valueChanged(CControl* control)
 
 void zelEditor::valueChanged(long index, float value)
 {
-    if (!isZelParameterIndex(index) || controller == nullptr)
+    if (!isParameterTag(index) || controller == nullptr)
         return;
     controller->setGestureValue(static_cast<int>(index), value);
 }

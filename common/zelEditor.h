@@ -15,6 +15,10 @@
 //
 // The hint line shows the long name and value of the control being dragged
 // or under the pointer ("Lo X-over Freq 550 Hz"); otherwise the usual hint.
+// Where the edition has the Oversampling choice (its controller says so), its
+// cells sit beside the size cells and its readout adds the latency
+// ("Oversampling 4x, latency 36 samples"); the cells follow the choice's
+// value at each idle.
 // The title bar shows the current program's name, which follows the host's
 // program changes on the next idle.
 //
@@ -171,6 +175,13 @@ private:
     void updateProgramName();
     std::string readoutFor(long tag) const;
     void syncSizeControl();
+    void syncOversamplingControl();
+    // The program name's place: its layout one, ending before the
+    // Oversampling cells where they are shown.
+    zelLayoutRect programNameArea() const;
+    // A tag of a parameter control this editor shows: one of the 26, or the
+    // Oversampling choice while its cells are shown.
+    bool isParameterTag(long tag) const;
 
     coreEditController* controller = nullptr;
     CBitmap* background = nullptr;
@@ -182,6 +193,8 @@ private:
     CKXTextDisplay* hintLine = nullptr;
     CKXTextDisplay* programName = nullptr;
     CControl* sizeControl = nullptr;
+    CControl* oversamplingControl = nullptr;
+    bool showsOversampling = false;
     double scale = 1.0;
     // The screen's scale, asked once; negative until then.
     double screenScale = -1.0;

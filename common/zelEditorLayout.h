@@ -20,6 +20,7 @@ enum zelViewKind {
     kViewMeter,        // band level meter
     kViewInfo,         // click area that shows the information picture
     kViewSize,         // the editor-size control: 1 x 3 cells on the title bar
+    kViewOversampling, // the Oversampling choice: 1 x 4 cells beside the size cells, where the edition has it
     kViewProgramName,  // the current program's name on the title bar
     kViewHint,         // the hint line: a readout of the control in hand, else the hint
 };
@@ -45,6 +46,7 @@ constexpr long kBitmapSelector = 10015;
 constexpr long kBitmapInfo = 10016;
 constexpr long kBitmapSize = 10017;
 constexpr long kBitmapHintBlank = 10018;
+constexpr long kBitmapOversampling = 10019;
 constexpr long kFontNumber = 20000;
 // The same glyphs in the title bar's light ink, for texts on the dark chassis.
 constexpr long kLightFontNumber = 20001;
@@ -75,6 +77,11 @@ constexpr long kMeterTags[kZelBandCount] = {kLoMeterTag, kMidMeterTag, kHiMeterT
 constexpr int kEditorSizes[] = {100, 150, 200};
 constexpr int kEditorSizeCount = static_cast<int>(sizeof(kEditorSizes) / sizeof(kEditorSizes[0]));
 constexpr int kSizeCellWidth = 27;
+
+// The Oversampling cells, one per choice (kZelOversamplingTexts), in order.
+// Where they are shown, the program name ends this far before them.
+constexpr int kOversamplingCellWidth = 18;
+constexpr int kProgramNameGap = 6;
 
 constexpr zelLayoutRect kNoRect = {0, 0, 0, 0};
 
@@ -119,6 +126,8 @@ constexpr zelLayoutEntry kEditorLayout[] = {
     {kLoMeterTag, kViewMeter, {218, 245, 225, 276}, 0, -1, kNoRect},
     {kInfoTag, kViewInfo, {419, 299, 609, 334}, kBitmapInfo, -1, {206, 40, 410, 296}},
     {kSizeTag, kViewSize, {446, 11, 446 + kEditorSizeCount * kSizeCellWidth, 25}, kBitmapSize, -1, kNoRect},
+    {kZelOversamplingParameter, kViewOversampling, {370, 11, 370 + kZelOversamplingChoices * kOversamplingCellWidth, 25},
+     kBitmapOversampling, -1, kNoRect},
     {kProgramNameTag, kViewProgramName, {256, 17, 438, 26}, 0, -1, kNoRect},
     {kHintTag, kViewHint, {96, 311, 414, 321}, kBitmapHintBlank, -1, kNoRect},
 };

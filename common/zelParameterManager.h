@@ -124,6 +124,12 @@ constexpr bool isZelParameterIndex(long index)
     return index >= 0 && index < kZelParameterCount;
 }
 
+// The Oversampling choice (1x, 2x, 4x, 8x): the parameter after the 26, in
+// the editions that can add one; the VST 2.4 edition has none.
+constexpr int kZelOversamplingParameter = kZelParameterCount;
+constexpr int kZelOversamplingChoices = 4;
+constexpr const char* kZelOversamplingTexts[kZelOversamplingChoices] = {"1x", "2x", "4x", "8x"};
+
 // The facts of a parameter, or null for an index that names none.
 constexpr const zelParameterFacts* parameterFacts(long index)
 {

@@ -334,8 +334,40 @@ void Tressmor::beginGesture(int index)
         zelVstEditController::beginGesture(index);
 }
 
+float Tressmor::parameterValue(int index)
+{
+    if (isEditionParameter(index))
+        return editionEffect->parameterValue(index);
+    return zelVstEditController::parameterValue(index);
+}
+
+void Tressmor::parameterName(int index, char* text, size_t size)
+{
+    coreParameterInfo info;
+    if (isEditionParameter(index) && editionEffect->parameterInfo(index, info)) {
+        zelCopyText(text, size, info.name);
+        return;
+    }
+    zelVstEditController::parameterName(index, text, size);
+}
+
+void Tressmor::valueText(int index, char* text, size_t size)
+{
+    if (isEditionParameter(index)) {
+        editionEffect->valueText(index, editionEffect->parameterValue(index), text, size);
+        return;
+    }
+    zelVstEditController::valueText(index, text, size);
+}
+
 void Tressmor::setGestureValue(int index, float value)
 {
+    if (isEditionParameter(index)) {
+        editionEffect->setParameterValue(index, value);
+        if (editionHost != nullptr)
+            editionHost->gestureValue(index, editionEffect->parameterValue(index));
+        return;
+    }
     if (editionHost == nullptr) {
         zelVstEditController::setGestureValue(index, value);
         return;

@@ -30,6 +30,7 @@
 #include "zelDistort.h"
 #include "zelEditController.h"
 #include "zelEditor.h"
+#include "zelOversampling.h"
 #include "zelParameterManager.h"
 #include "zelPresets.h"
 
@@ -125,6 +126,14 @@ public:
     void programName(char* text, size_t size) override;
     // The host of an edition other than VST 2.4; null for a VST 2.4 host.
     void setCoreHost(coreHost* host) { editionHost = host; }
+    // The core of such an edition, which holds the parameters beyond the 26
+    // (Oversampling): the editor reaches them through this controller too.
+    void setCoreEffect(coreEffect* core) { editionEffect = core; }
+    float parameterValue(int index) override;
+    void parameterName(int index, char* text, size_t size) override;
+    void valueText(int index, char* text, size_t size) override;
+    bool hasOversampling() override { return editionEffect != nullptr; }
+    uint32_t latencySamples() override { return editionEffect != nullptr ? editionEffect->latencySamples() : 0; }
     // The connected channels, as resume learns them from a VST 2.4 host.
     void setConnectedChannels(int inputs, int outputs);
     // While set, parameters that MIDI controllers move are reported into
@@ -151,6 +160,13 @@ public:
     // The DSP side of every parameter changed since the last call, in index
     // order; the audio thread calls it before each block and control step.
     void applyPendingParameters();
+
+    // The band engines at 1, 2, 4 or 8 times the rate (any thread; the audio
+    // thread fades over to it), and the samples the output then lags by.
+    // A VST 2.4 host never changes it from 1.
+    void setOversampling(int factor) { oversampling.request(factor); }
+    int getOversampling() const { return oversampling.requestedFactor(); }
+    static int oversamplingLatency(int factor) { return kxsp_oversampling_latency(factor); }
 
 private:
     // The engine tests look at the engine slots through it (it applies the
@@ -185,6 +201,8 @@ private:
     kxsp_filter_crossover_lr_4 hiCrossover[kNumChannels];
     zelDistortEngine* curEngine[kZelBandCount][kNumChannels] = {};
     zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
+    // The engines oversampled, when a factor above 1 is chosen.
+    TressmorOversampling oversampling{engines};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
     TressmorDcFilter dcFilter[kNumChannels];
@@ -236,6 +254,11 @@ private:
     // The controller bindings with the learn state; shared with the editor thread.
     kx_midiLearn midiLearn;
     coreHost* editionHost = nullptr;
+    coreEffect* editionEffect = nullptr;
+    bool isEditionParameter(int index) const
+    {
+        return editionEffect != nullptr && index >= kZelParameterCount && index < editionEffect->parameterCount();
+    }
     coreProcessBlock* movedReport = nullptr;
     uint32_t movedOffset = 0;
     // Writes the map file when the audio thread completed a learn.

@@ -75,6 +75,7 @@ bool coreFactoryProgramName(int program, char* text, size_t size)
 TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
 {
     effect->setCoreHost(host);
+    effect->setCoreEffect(this);
     editorView = createTressmorEditorView(effect);
     effect->resume();
 }
@@ -178,10 +179,28 @@ float TressmorCore::parameterValue(int index) const
 void TressmorCore::setParameterValue(int index, float value)
 {
     if (index == kOversamplingParameter)
-        oversamplingValue.store(static_cast<float>(zelOversamplingChoice(value)) / (kOversamplingChoices - 1),
-                                std::memory_order_relaxed);
+        setOversamplingValue(value);
     else if (isZelParameterIndex(index))
         effect->setParameter(index, limited(value));
+}
+
+uint32_t TressmorCore::latencySamples() const
+{
+    return static_cast<uint32_t>(Tressmor::oversamplingLatency(oversamplingFactor(parameterValue(kOversamplingParameter))));
+}
+
+// The choice is stored as its own host value (k/3); the effect fades over to
+// the new factor on the audio thread, and the host hears of the new latency
+// at once, from whichever thread changed it (editions pass it on from their
+// main thread).
+void TressmorCore::setOversamplingValue(float value)
+{
+    const float stored = static_cast<float>(zelOversamplingChoice(value)) / (kOversamplingChoices - 1);
+    const float before = oversamplingValue.exchange(stored, std::memory_order_relaxed);
+    effect->setOversampling(oversamplingFactor(stored));
+    if (host != nullptr && Tressmor::oversamplingLatency(oversamplingFactor(before)) !=
+                               Tressmor::oversamplingLatency(oversamplingFactor(stored)))
+        host->latencyChanged();
 }
 
 bool TressmorCore::valueText(int index, float value, char* text, size_t size) const
@@ -241,9 +260,9 @@ size_t TressmorCore::saveState(uint8_t* data, size_t capacity) const
         return size;
     std::memcpy(data, kStateMagic, 4);
     putU32(data + 4, kStateVersion);
-    putU32(data + 8, kZelParameterCount);
+    putU32(data + 8, kCoreParameterCount);
     putU32(data + 12, static_cast<uint32_t>(program));
-    for (int index = 0; index < kZelParameterCount; ++index)
+    for (int index = 0; index < kCoreParameterCount; ++index)
         putFloat(data + kStateHeaderSize + 4 * index, parameterValue(index));
     data[kStateFixedSize - 1] = static_cast<uint8_t>(nameLength);
     std::memcpy(data + kStateFixedSize, name, nameLength);
@@ -252,22 +271,29 @@ size_t TressmorCore::saveState(uint8_t* data, size_t capacity) const
 
 bool TressmorCore::loadState(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < kStateFixedSize || std::memcmp(data, kStateMagic, 4) != 0)
+    if (data == nullptr || size < kStateHeaderSize || std::memcmp(data, kStateMagic, 4) != 0)
         return false;
-    if (getU32(data + 4) != kStateVersion || getU32(data + 8) != kZelParameterCount)
+    // Each version has its count of values: version 1 the 26 of every edition.
+    const uint32_t version = getU32(data + 4);
+    const int count = version == 1 ? kZelParameterCount : (version == kStateVersion ? kCoreParameterCount : -1);
+    if (count < 0 || getU32(data + 8) != static_cast<uint32_t>(count))
+        return false;
+    const size_t fixedSize = stateFixedSize(count);
+    if (size < fixedSize)
         return false;
     const uint32_t program = getU32(data + 12);
-    const size_t nameLength = data[kStateFixedSize - 1];
-    if (program >= kNumPrograms || nameLength >= kProgramNameSize || size != kStateFixedSize + nameLength)
+    const size_t nameLength = data[fixedSize - 1];
+    if (program >= kNumPrograms || nameLength >= kProgramNameSize || size != fixedSize + nameLength)
         return false;
-    float values[kZelParameterCount];
-    for (int index = 0; index < kZelParameterCount; ++index) {
+    // A record from before the Oversampling choice was made at 1x.
+    float values[kCoreParameterCount] = {};
+    for (int index = 0; index < count; ++index) {
         values[index] = getFloat(data + kStateHeaderSize + 4 * index);
         if (!isHostValue(values[index]))
             return false;
     }
     char name[kProgramNameSize] = {};
-    std::memcpy(name, data + kStateFixedSize, nameLength);
+    std::memcpy(name, data + fixedSize, nameLength);
     if (std::memchr(name, 0, nameLength) != nullptr)
         return false;
     // The program's record takes the saved values, as a VST 2.4 host's
@@ -276,6 +302,7 @@ bool TressmorCore::loadState(const uint8_t* data, size_t size)
     effect->setProgramRecordName(static_cast<int>(program), name);
     for (int index = 0; index < kZelParameterCount; ++index)
         effect->setParameter(index, values[index]);
+    setOversamplingValue(values[kOversamplingParameter]);
     if (host != nullptr)
         host->valuesChanged();
     return true;

@@ -5,8 +5,15 @@
 // versioned record, texts come from the effect's parameter set.
 //
 // The state record, little-endian:
-//   "TRSM"  version (u32, 1)  parameter count (u32, 26)  program (u32)
-//   26 host values (f32)  name length (u8, at most 31)  name bytes
+//   "TRSM"  version (u32, 2)  parameter count (u32, 27)  program (u32)
+//   27 host values (f32: the 26 of every edition, then Oversampling)
+//   name length (u8, at most 31)  name bytes
+// Version 1 records (26 values, from before the Oversampling choice) still
+// load, at 1x.
+//
+// Oversampling (parameter 26) runs the band engines at 2, 4 or 8 times the
+// rate; latencySamples() answers the exact delay that brings, and a change of
+// it tells the host (coreHost::latencyChanged) on the thread that made it.
 #pragma once
 
 #include <atomic>
@@ -24,7 +31,7 @@ public:
     void setMaxBlockSize(uint32_t frames) override;
     void reset() override;
     void process(coreProcessBlock& block) override;
-    uint32_t latencySamples() const override { return 0; }
+    uint32_t latencySamples() const override;
     double tailSeconds() const override;
 
     // The 26 parameters of every edition, then the ones the VST 2.4 edition
@@ -63,12 +70,15 @@ public:
     // The oversampling factor of a host value: 1, 2, 4 or 8.
     static int oversamplingFactor(float value);
 
-    static constexpr uint32_t kStateVersion = 1;
+    static constexpr uint32_t kStateVersion = 2;
     static constexpr size_t kStateHeaderSize = 16;
-    static constexpr size_t kStateFixedSize = kStateHeaderSize + 4 * kZelParameterCount + 1;
+    // The fixed part of a record of each version: header, values, name length.
+    static constexpr size_t stateFixedSize(int valueCount) { return kStateHeaderSize + 4 * valueCount + 1; }
+    static constexpr size_t kStateFixedSize = kStateHeaderSize + 4 * kCoreParameterCount + 1;
 
 private:
     void applyChange(const coreParameterChange& change);
+    void setOversamplingValue(float value);
     void processRun(const coreProcessBlock& block, uint32_t from, uint32_t to);
 
     coreHost* host = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "kxsp_oversampler.h"
 #include "zelDistort.h"
 #include "zelEditController.h"
 #include "zelParameterText.h"
@@ -28,7 +29,7 @@ float limited(float value)
     return value >= 0.0f ? value : 0.0f;
 }
 
-constexpr const char* kOversamplingTexts[kZelOversamplingChoices] = {"1x", "2x", "4x", "8x"};
+constexpr const char* const* kOversamplingTexts = kZelOversamplingTexts;
 
 std::string trimmed(std::string text)
 {
@@ -215,4 +216,10 @@ float TressmorFacts::programValue(int program, int index) const
         return kPresetData[program].values[index];
     coreParameterInfo info;
     return parameterInfo(index, info) ? info.defaultValue : 0.0f;
+}
+
+uint32_t TressmorFacts::latencySamples(const float* values) const
+{
+    const int factor = 1 << zelOversamplingChoice(values[kZelOversamplingParameter]);
+    return static_cast<uint32_t>(kxsp_oversampling_latency(factor));
 }

@@ -14,8 +14,7 @@
 #include "core_facts.h"
 #include "zelParameterManager.h"
 
-inline constexpr int kZelOversamplingParameter = kZelParameterCount;
-inline constexpr int kZelOversamplingChoices = 4;
+// kZelOversamplingParameter and its choices are the parameter set's.
 inline constexpr int kZelCoreParameterCount = kZelParameterCount + 1;
 
 // The choice (0..3) a host value of Oversampling names: the nearest, NaN and
@@ -33,6 +32,7 @@ public:
 
     void knobName(int index, const float* values, char* text) const override;
     bool isKnobEnabled(int index, const float* values) const override;
+    uint32_t latencySamples(const float* values) const override;
 
     int programCount() const override;
     int programParameterCount() const override { return kZelParameterCount; }

@@ -187,6 +187,7 @@ void Tressmor::suspend()
     compressor.clear();
     for (TressmorDcFilter& dc : dcFilter)
         dc.clear();
+    oversampling.reset();
     setAllSmoothersToTargets();
     for (int band = 0; band < kZelBandCount; ++band)
         bandState(band).peak = 0.0f;
@@ -380,7 +381,11 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
         }
     }
 
-    for (int c = 0; c < kChannels; ++c) {
+    // The engines at the effect's rate, or oversampled (or fading between the two).
+    const bool oversampled = oversampling.begin();
+    if (oversampled)
+        oversampling.run<kSeries, kChannels>(band, curEngine, peak, n);
+    for (int c = 0; !oversampled && c < kChannels; ++c) {
         if constexpr (kSeries) {
             // The meters show what enters each engine: Hi's input was taken above.
             float* s = band[kBandLo][c];

@@ -103,7 +103,9 @@ public:
     // Main thread: parameter values changed other than through the host (a
     // program selected, a state loaded); the host should read them again.
     virtual void valuesChanged() {}
-    // Main thread: the latency the effect reports changed.
+    // The latency the effect reports changed. Called on the thread that made
+    // the change: the main thread, or the audio thread for a change that came
+    // inside a block; an edition passes it on to its host from its main thread.
     virtual void latencyChanged() {}
 
 protected:
@@ -139,6 +141,11 @@ public:
     virtual void learnClick(int index) = 0;
     // The editor's window wants a new size; false when the host keeps its own.
     virtual bool resizeEditor(int width, int height) = 0;
+    // Whether the edition has the Oversampling choice (the parameter after
+    // the VST 2.4 edition's 26), so the editor shows its control, and the
+    // latency the effect reports now, for its readout.
+    virtual bool hasOversampling() { return false; }
+    virtual uint32_t latencySamples() { return 0; }
 };
 
 // The editor's window, made inside a window of the host's.

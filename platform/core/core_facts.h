@@ -30,6 +30,9 @@ public:
     // band's engine uses it, with every parameter at values[0..parameterCount).
     virtual void knobName(int index, const float* values, char* text) const = 0;
     virtual bool isKnobEnabled(int index, const float* values) const = 0;
+    // The latency, in samples, the effect reports with every parameter at
+    // values[0..parameterCount).
+    virtual uint32_t latencySamples(const float* values) const = 0;
 
     // The factory programs every new instance starts with: count, full names
     // (bytes as stored), and values; a parameter a program does not store

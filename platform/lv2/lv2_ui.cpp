@@ -249,7 +249,8 @@ std::string lv2Ui::nearestProgramName()
     facts->programName(nearest, name, sizeof name);
     std::string shown = name;
     shown.erase(shown.find_last_not_of(' ') + 1);
-    return nearestApart == 0 ? shown : shown + " *";
+    // The mark goes first, where a name cut to the title bar keeps it.
+    return nearestApart == 0 ? shown : "* " + shown;
 }
 
 void lv2Ui::programName(char* text, size_t size)
@@ -328,3 +329,5 @@ extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_
     };
     return index == 0 ? &descriptor : nullptr;
 }
+
+uint32_t lv2Ui::latencySamples() { return facts->latencySamples(values); }

@@ -8,7 +8,7 @@
 //
 // The program name: LV2 hosts tell a UI no preset name, so the editor shows
 // the factory program nearest to the port values (the fewest parameters
-// apart), and marks values that no longer match it with " *" after its name:
+// apart), and marks values that no longer match it with "* " before its name:
 // "Warp Factor" while the ports hold that preset, "Warp Factor *" once a knob
 // has moved.
 //
@@ -64,6 +64,9 @@ public:
     void meterValues(float& hi, float& mid, float& lo) override;
     void learnClick(int index) override;
     bool resizeEditor(int width, int height) override;
+    // The LV2 edition has the Oversampling port, so its editor shows the cells.
+    bool hasOversampling() override { return true; }
+    uint32_t latencySamples() override;
 
 private:
     lv2Ui() = default;

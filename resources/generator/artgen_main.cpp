@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -77,6 +78,10 @@ void drawPictures(std::vector<ArtResource>& resources, int scale)
 
     const zelLayoutRect& size = entryWithBitmap(kBitmapSize).rect;
     add(kBitmapSize, drawSizeStrip(size.width(), size.height(), sizeCells(), scale));
+    const zelLayoutRect& oversampling = entryWithBitmap(kBitmapOversampling).rect;
+    add(kBitmapOversampling,
+        drawSizeStrip(oversampling.width(), oversampling.height(),
+                      std::vector<std::string>(std::begin(kZelOversamplingTexts), std::end(kZelOversamplingTexts)), scale));
     const zelLayoutRect& hint = entryWithBitmap(kBitmapHintBlank).rect;
     add(kBitmapHintBlank, drawHintBlank(kEditorWidth, kEditorHeight, hint, scale));
 

@@ -91,14 +91,14 @@ TEST_F(ClapState, DamagedOrForeignRecordsAreRefusedAndChangeNothing)
         {"one byte more", [](std::vector<uint8_t>& r) { r.push_back('x'); }},
         {"far too long", [](std::vector<uint8_t>& r) { r.resize(100000, 0); }},
         {"another magic", [](std::vector<uint8_t>& r) { r[0] = 'X'; }},
-        {"version 2", [](std::vector<uint8_t>& r) { r[4] = 2; }},
-        {"27 values", [](std::vector<uint8_t>& r) { r[8] = 27; }},
+        {"version 3", [](std::vector<uint8_t>& r) { r[4] = 3; }},
+        {"28 values", [](std::vector<uint8_t>& r) { r[8] = 28; }},
         {"program 64", [](std::vector<uint8_t>& r) { r[12] = 64; }},
         {"a value above 1", [](std::vector<uint8_t>& r) { putFloat(r, 16 + 4 * 3, 1.5f); }},
         {"a negative value", [](std::vector<uint8_t>& r) { putFloat(r, 16, -0.01f); }},
         {"a NaN value", [](std::vector<uint8_t>& r) { putFloat(r, 20, std::numeric_limits<float>::quiet_NaN()); }},
-        {"a name longer than its length", [](std::vector<uint8_t>& r) { r[16 + 4 * 26] -= 1; }},
-        {"a terminator inside the name", [](std::vector<uint8_t>& r) { r[16 + 4 * 26 + 2] = 0; }},
+        {"a name longer than its length", [](std::vector<uint8_t>& r) { r[16 + 4 * 27] -= 1; }},
+        {"a terminator inside the name", [](std::vector<uint8_t>& r) { r[16 + 4 * 27 + 2] = 0; }},
         {"another effect's text", [](std::vector<uint8_t>& r) {
              const std::string text = "<?xml version=\"1.0\"?><state/>";
              r.assign(text.begin(), text.end());

@@ -410,6 +410,58 @@ TEST_F(RingMod, KeepsItsFrequencyInHertzAcrossARateChange)
     EXPECT_NEAR(upwardCrossings(88200), 40, 1);
 }
 
+// Oversampled, RingMod's oscillator steps a factor times less per sample, so
+// over factor times the samples it makes the same number of periods; at 1
+// again it is exactly as before.
+TEST_F(RingMod, OversampledKeepsItsFrequencyInHertz)
+{
+    ringMod->setKnob(0, 1.0f);
+    ringMod->setKnob(1, 0.5f);  // 440 Hz
+    for (int factor : {2, 4, 8}) {
+        ringMod->setOversampling(factor);
+        EXPECT_NEAR(upwardCrossings(44100 * factor), 440, 1) << factor << "x";
+    }
+    ringMod->setOversampling(1);
+    EXPECT_NEAR(upwardCrossings(44100), 440, 1);
+}
+
+// Oversampled, Degrade takes over a sample factor times more rarely, so its
+// holds last as long in time, and ERR at 0 still adds no grit; back at 1x it
+// runs exactly as an engine that was never oversampled.
+TEST_F(Engines, DegradeOversampledHoldsAsLongInTime)
+{
+    for (int factor : {1, 2, 4, 8}) {
+        EnginePtr degrade = makeEngine(kEngineDegrade);
+        degrade->setKnob(0, 0.5f);  // rate 0.505: about every second sample at the base rate
+        degrade->setKnob(2, 0.0f);
+        degrade->setOversampling(factor);
+        int takenOver = 0;
+        float held = 0.0f;
+        for (int n = 1; n <= 1000 * factor; ++n) {
+            const float x = static_cast<float>(n) / 16384.0f;
+            const float y = degrade->process(x);
+            if (y != held)
+                ++takenOver;
+            ASSERT_TRUE(y == x || y == held) << factor << "x, call " << n;
+            held = y;
+        }
+        EXPECT_NEAR(takenOver, 505, 1) << factor << "x";
+    }
+    EnginePtr roundTrip = makeEngine(kEngineDegrade);
+    EnginePtr plain = makeEngine(kEngineDegrade);
+    for (EnginePtr* e : {&roundTrip, &plain}) {
+        (*e)->setKnob(0, 0.3f);
+        (*e)->setKnob(1, 0.4f);
+        (*e)->setKnob(2, 0.2f);
+    }
+    roundTrip->setOversampling(4);
+    roundTrip->setOversampling(1);
+    for (int n = 0; n < 2000; ++n) {
+        const float x = 0.5f * std::sin(0.01f * static_cast<float>(n));
+        ASSERT_TRUE(sameBits(roundTrip->process(x), plain->process(x))) << n;
+    }
+}
+
 TEST_F(Engines, OnlyRingModRetunesOnARateChange)
 {
     const std::vector<float> signal = testSignal(2000);

@@ -112,6 +112,11 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
     int parameterControls = 0;
     for (const zelLayoutEntry& entry : kEditorLayout) {
         SCOPED_TRACE("tag " + std::to_string(entry.tag));
+        // An edition without the Oversampling choice (as VST 2.4) shows no cells for it.
+        if (entry.kind == kViewOversampling) {
+            EXPECT_EQ(control(entry.tag), nullptr);
+            continue;
+        }
         if (entry.kind == kViewProgramName || entry.kind == kViewHint) {
             CKXTextDisplay* text =
                 entry.kind == kViewHint ? editor->getHintLine() : editor->getProgramNameView();
@@ -144,7 +149,7 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
             ++parameterControls;
     }
     EXPECT_EQ(parameterControls, kZelParameterCount);
-    EXPECT_EQ(frame()->getNbViews(), kEditorLayoutCount);
+    EXPECT_EQ(frame()->getNbViews(), kEditorLayoutCount - 1);
 }
 
 TEST_F(EditorTest, OpenShowsTheEffectsValuesAndDrawsTheFirstPictureAtOnce)
@@ -688,6 +693,94 @@ TEST_F(EditorTest, ARefusedSizeKeepsTheEditorAndSaysSoAndTheSizeControlIsNoParam
     // Still working: a button click reaches the host.
     click(centreOf(kParamMode));
     EXPECT_EQ(effect->hostEvents().size(), 3u);
+}
+
+// ---- the Oversampling choice
+
+// The effect of an edition that has the Oversampling choice: its value,
+// gestures and texts as the core gives them, the latency per choice.
+class FakeOversamplingEffect : public FakeEditorEffect {
+public:
+    bool hasOversampling() override { return true; }
+    uint32_t latencySamples() override
+    {
+        const uint32_t latencies[] = {0, 29, 36, 38};
+        return latencies[choice()];
+    }
+    float parameterValue(int index) override
+    {
+        return index == kZelOversamplingParameter ? oversampling.load() : FakeEditorEffect::parameterValue(index);
+    }
+    void setGestureValue(int index, float value) override
+    {
+        if (index != kZelOversamplingParameter) {
+            FakeEditorEffect::setGestureValue(index, value);
+            return;
+        }
+        oversampling.store(value);
+        gestureValues.push_back(value);
+    }
+    void parameterName(int index, char* text, size_t size) override
+    {
+        if (index == kZelOversamplingParameter)
+            zelCopyText(text, size, "Oversampling");
+        else
+            FakeEditorEffect::parameterName(index, text, size);
+    }
+    void valueText(int index, char* text, size_t size) override
+    {
+        if (index == kZelOversamplingParameter)
+            zelCopyText(text, size, kZelOversamplingTexts[choice()]);
+        else
+            FakeEditorEffect::valueText(index, text, size);
+    }
+    int choice() const { return static_cast<int>(oversampling.load() * 3.0f + 0.5f); }
+
+    std::atomic<float> oversampling{0.0f};
+    std::vector<float> gestureValues;
+};
+
+TEST(EditorOversamplingTest, TheCellsChooseTheFactorAndTheReadoutTellsTheLatency)
+{
+    TempConfigHome config;
+    ScopedEnvironmentVariable display{"DISPLAY"};
+    display.unset();
+    FakeOversamplingEffect effect;
+    effect.oversampling.store(1.0f / 3.0f);
+    zelEditor* editor = effect.makeEditor();
+    ASSERT_TRUE(editor->open(nullptr));
+    zelHighlightFrame* frame = editor->getHighlightFrame();
+    const zelLayoutRect& r = zelFindLayoutEntry(kZelOversamplingParameter)->rect;
+
+    CControl* cells = frame->getControlFromID(kZelOversamplingParameter);
+    ASSERT_NE(cells, nullptr);
+    EXPECT_TRUE(cells->isTypeOf("CSelectorSwitch"));
+    EXPECT_EQ(cells->getViewSize(), CRect(r.left, r.top, r.right, r.bottom));
+    EXPECT_FLOAT_EQ(cells->getValue(), 1.0f / 3.0f);
+    EXPECT_EQ(frame->getNbViews(), kEditorLayoutCount);
+    // The program name makes room for them.
+    EXPECT_EQ(editor->getProgramNameView()->getViewSize().right, r.left - kProgramNameGap);
+
+    // A click on the "4x" cell is one gesture on the choice, with the readout.
+    CPoint fourX(r.left + 1 + 2 * kOversamplingCellWidth + kOversamplingCellWidth / 2, (r.top + r.bottom) / 2);
+    frame->onMouseDown(fourX, kLButton);
+    frame->onMouseUp(fourX, kLButton);
+    ASSERT_FALSE(effect.gestureValues.empty());
+    EXPECT_FLOAT_EQ(effect.gestureValues.back(), 2.0f / 3.0f);
+    std::vector<HostEvent> events = effect.hostEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.front(), (HostEvent{HostEvent::kBeginEdit, kZelOversamplingParameter, 0.0f}));
+    EXPECT_EQ(events.back(), (HostEvent{HostEvent::kEndEdit, kZelOversamplingParameter, 0.0f}));
+    frame->onMouseMoved(fourX, 0);
+    editor->idle();
+    EXPECT_EQ(editor->getHintText(), "Oversampling 4x, latency 36 samples");
+
+    // The host moves the choice: the cells follow at the next idle.
+    effect.oversampling.store(1.0f);
+    editor->idle();
+    EXPECT_FLOAT_EQ(cells->getValue(), 1.0f);
+    EXPECT_EQ(editor->getHintText(), "Oversampling 8x, latency 38 samples");
+    editor->close();
 }
 
 } // namespace

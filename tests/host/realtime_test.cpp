@@ -1,8 +1,8 @@
 // Real-time safety of the calls a host makes on its audio thread: while the
 // thread that plays the audio thread's part has its flag set, every heap
 // allocation and free and every blocking lock call it makes is counted (the
-// allocator and the pthread lock functions are interposed here, for the whole
-// test program), and processReplacing, processEvents and automation must leave
+// allocator and the pthread lock functions are interposed by
+// realtime_counting.h, for the whole test program), and processReplacing, processEvents and automation must leave
 // the counts at zero for every factory program. The flag is the thread's own:
 // the plug-in's map writer thread may write a file meanwhile, as it should.
 //

@@ -66,11 +66,12 @@ struct PictureSize {
 
 // One picture per view size: the whole window, 33 knob pictures of 55 x 55,
 // two button pictures, eight selector pictures, the information picture, the
-// size control's three pictures and the plate under the hint line.
+// size control's three pictures, the plate under the hint line and the
+// Oversampling control's four pictures.
 constexpr PictureSize kPictureSizes[] = {
     {kBitmapBackground, kBitmapBackground, kEditorWidth, kEditorHeight, false}, {10001, 10010, 55, 33 * 55, true}, {10011, 10011, 40, 2 * 51, true},
     {10012, 10014, 30, 2 * 30, true}, {10015, 10015, 51, 8 * 33, false}, {10016, 10016, 204, 256, false},
-    {10017, 10017, 81, 3 * 14, false}, {10018, 10018, 318, 10, false},
+    {10017, 10017, 81, 3 * 14, false}, {10018, 10018, 318, 10, false}, {10019, 10019, 72, 4 * 14, false},
 };
 
 TEST_F(ArtworkTest, EveryBitmapIsEmbeddedAtTheSizeOfItsView)
@@ -86,7 +87,7 @@ TEST_F(ArtworkTest, EveryBitmapIsEmbeddedAtTheSizeOfItsView)
             EXPECT_EQ(size.colourType, expected.seeThrough ? 6 : 2);
         }
     }
-    EXPECT_EQ(osFindResource(bitmapName(10019).c_str(), "png"), nullptr);
+    EXPECT_EQ(osFindResource(bitmapName(10020).c_str(), "png"), nullptr);
 }
 
 // The 200 % pictures are drawn at twice the size, not enlarged: exactly twice

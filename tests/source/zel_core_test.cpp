@@ -162,7 +162,8 @@ TEST_F(Core, StateThatIsNotOursIsRefusedAndChangesNothing)
     };
     const Damage damages[] = {
         {"magic", 0, 'X', false},
-        {"version", 4, 2, false},
+        {"a later version", 4, 3, false},
+        {"version 1 with the values of version 2", 4, 1, false},
         {"parameter count", 8, 25, false},
         {"program past the last", 12, 64, false},
         // The top byte of a little-endian float: 0x40 puts it in 2..4.
