@@ -9,7 +9,7 @@
 // The program name: LV2 hosts tell a UI no preset name, so the editor shows
 // the factory program nearest to the port values (the fewest parameters
 // apart), and marks values that no longer match it with "* " before its name:
-// "Warp Factor" while the ports hold that preset, "Warp Factor *" once a knob
+// "Warp Factor" while the ports hold that preset, "* Warp Factor" once a knob
 // has moved.
 //
 // MIDI learn needs the instance that receives the MIDI: with the host's
