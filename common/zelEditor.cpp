@@ -191,8 +191,17 @@ int zelEditor::sizeFromSetting(const std::string& value)
     return 0;
 }
 
-void zelEditor::chooseScale()
+// Hosts ask for the rectangle of a closed editor often; the file is read again
+// only when another version of it is on disk (this or another instance, or
+// another process, wrote it since).
+int zelEditor::savedSize()
 {
+    std::string path;
+    osFileVersion version;
+    if (osUserVendorFile(kTressmorSettingsFile.vendorFolder, kTressmorSettingsFile.fileName, false, path) == 0)
+        osFileVersionOf(path, version);
+    if (savedSizeRead && version == savedSizeVersion)
+        return savedSizePercent;
     kx_settings settings;
     std::string value;
     int percent = 0;
@@ -200,6 +209,15 @@ void zelEditor::chooseScale()
     // ours, leaves the choice to the screen.
     if (LoadSettingsFile(kTressmorSettingsFile, settings) == 0 && settings.get(kSizeSettingKey, value))
         percent = sizeFromSetting(value);
+    savedSizeRead = true;
+    savedSizeVersion = version;
+    savedSizePercent = percent;
+    return percent;
+}
+
+void zelEditor::chooseScale()
+{
+    const int percent = savedSize();
     if (percent != 0) {
         scale = percent / 100.0;
         return;

@@ -40,6 +40,7 @@
 
 #include "core_effect.h"
 #include "gui.h"
+#include "os_files.h"
 #include "kxcontrols.h"
 #include "zelEditorLayout.h"
 #include "zelParameterManager.h"
@@ -169,6 +170,7 @@ private:
     void addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entry, CView* view);
     CBitmap* bitmapFor(long number, std::map<long, CBitmap*>& loaded);
     void chooseScale();
+    int savedSize();
     void setRectForScale();
     void applyRequestedSize();
     void updateHintLine();
@@ -201,6 +203,11 @@ private:
     // The host's, when it gives one; else 0.
     double hostScale = 0.0;
     int requestedSize = 0;
+    // The size the settings file held at its last read, and which version of
+    // the file that was.
+    bool savedSizeRead = false;
+    osFileVersion savedSizeVersion;
+    int savedSizePercent = 0;
     std::string notice;
     std::string hintText;
     std::string shownProgram;

@@ -138,6 +138,19 @@ int osUserVendorFile(const std::string& vendorFolder, const std::string& fileNam
     return 0;
 }
 
+int osFileVersionOf(const std::string& path, osFileVersion& version)
+{
+    version = osFileVersion{};
+    struct stat status{};
+    if (stat(path.c_str(), &status) != 0)
+        return errno;
+    version.inode = status.st_ino;
+    version.size = status.st_size;
+    version.seconds = status.st_mtim.tv_sec;
+    version.nanoseconds = status.st_mtim.tv_nsec;
+    return 0;
+}
+
 std::string osJoinPath(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')

@@ -27,6 +27,20 @@ int osMakeUserConfigSubfolder(const std::string& name, std::string& folder);
 int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder,
                      std::string& path);
 
+// What tells one version of a file from another: a file replaced or written
+// since has another (its inode, size or modification time differ).
+struct osFileVersion {
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const osFileVersion&) const = default;
+};
+
+// The version of the file at path; ENOENT when there is none (version is then
+// the default one).
+int osFileVersionOf(const std::string& path, osFileVersion& version);
+
 // folder + "/" + name.
 std::string osJoinPath(const std::string& folder, const std::string& name);
 

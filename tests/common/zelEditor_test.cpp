@@ -659,6 +659,29 @@ TEST_F(EditorTest, TheSavedSizeScalesTheRectangleAndTheFrameButNotTheLayout)
     EXPECT_EQ(effect->getParameter(kParamMode), 1.0f);
 }
 
+// A closed editor keeps what it read while the file stays the same, and takes
+// a new version of the file (another instance chose a size) at once.
+TEST_F(EditorTest, AClosedEditorFollowsTheSettingsFileWhenItChanges)
+{
+    std::filesystem::create_directories(config.brackwater());
+    const std::filesystem::path file = config.mapFile(kTressmorIdentity.settingsFileName);
+    writeWholeFile(file, "editor-size 150\n");
+    ERect* rect = nullptr;
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, 913);
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, 913);
+    // Written as the settings file is, by a rename: another version.
+    writeWholeFile(file.string() + ".new", "editor-size 200\n");
+    std::filesystem::rename(file.string() + ".new", file);
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, 2 * kEditorWidth);
+    std::filesystem::remove(file);
+    editor->setHostScale(1.0);
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->right, kEditorWidth);
+}
+
 TEST_F(EditorTest, SettingValuesThatAreNoSizeOfOursAreIgnored)
 {
     const char* const refused[] = {"", "0", "99", "175", "300", "150%", " 150", "1500", "abc", "-150"};
