@@ -149,7 +149,7 @@ public:
         return kResultOk;
     }
 
-    static constexpr size_t kCapacity = 1024;
+    static constexpr size_t kCapacity = 256;
     struct Point {
         int32 offset;
         ParamValue value;
@@ -161,7 +161,8 @@ public:
 
 class ParameterChanges final : public IParameterChanges {
 public:
-    ParameterChanges() { queues.reserve(kCapacity); }
+    // Every queue made up front, so that adding one never allocates.
+    ParameterChanges() : queues(kCapacity) {}
 
     tresult queryInterface(const TUID iid, void** object) override
     {
@@ -187,8 +188,6 @@ public:
             }
         if (used >= kCapacity)
             return nullptr;
-        if (queues.size() <= used)
-            queues.emplace_back();
         queues[used].id = id;
         queues[used].points.clear();
         index = static_cast<int32>(used);
@@ -220,7 +219,7 @@ public:
         return nullptr;
     }
 
-    static constexpr size_t kCapacity = 512;
+    static constexpr size_t kCapacity = 256;
     std::vector<ValueQueue> queues;
     size_t used = 0;
     Counted references;
