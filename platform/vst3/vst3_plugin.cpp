@@ -175,9 +175,11 @@ tresult Plugin::activateBus(MediaType type, BusDirection dir, int32 index, TBool
 
 tresult Plugin::setActive(TBool state)
 {
-    // Becoming active is a start after a stop: filters and followers clear,
-    // glides settle.
-    if (state)
+    // As a VST 2.4 host's suspend and resume: a stop clears filters and
+    // followers and settles every glide, a start changes nothing, so the first
+    // start glides from where the effect was made, exactly as the VST 2.4
+    // edition does in the same host.
+    if (!state)
         core->reset();
     return kResultOk;
 }
@@ -412,10 +414,23 @@ tresult Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& val
     return kInvalidArgument;
 }
 
+// Plain values are the steps of stepped parameters and, for continuous ones,
+// the normalized value itself. Hosts keep plain values in floats and convert
+// them back with plainParamToNormalized before they send them (Ardour does);
+// a natural value (Hz, dB) would not come back to the same bits, and the
+// sound would drift from the VST 2.4 edition's. Texts show the natural value.
+bool Plugin::isStepped(ParamID id) const
+{
+    coreParameterInfo facts;
+    return core->parameterInfo(static_cast<int>(id), facts) && facts.stepCount > 0;
+}
+
 ParamValue Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
     switch (paramKindOf(id, core->parameterCount())) {
     case ParamKind::Effect:
+        if (!isStepped(id))
+            return limitedNormalized(valueNormalized);
         return core->naturalFromValue(static_cast<int>(id), static_cast<float>(limitedNormalized(valueNormalized)));
     case ParamKind::Program: return programFromNormalized(valueNormalized);
     case ParamKind::Controller: return std::lround(limitedNormalized(valueNormalized) * 127);
@@ -427,9 +442,14 @@ ParamValue Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized
 ParamValue Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
     switch (paramKindOf(id, core->parameterCount())) {
-    case ParamKind::Effect:
-        return std::isfinite(plainValue) ? core->valueFromNatural(static_cast<int>(id), static_cast<float>(plainValue))
-                                         : 0.0;
+    case ParamKind::Effect: {
+        if (!isStepped(id))
+            return limitedNormalized(plainValue);
+        coreParameterInfo facts;
+        core->parameterInfo(static_cast<int>(id), facts);
+        const double steps = facts.stepCount;
+        return std::isfinite(plainValue) ? limitedNormalized((plainValue - facts.minimum) / steps) : 0.0;
+    }
     case ParamKind::Program: {
         const int last = core->programCount() - 1;
         return last > 0 ? limitedNormalized(plainValue / last) : 0.0;

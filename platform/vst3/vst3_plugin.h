@@ -140,6 +140,7 @@ private:
     void reportValues(IParameterChanges* out);
     bool isEffectParameter(int index) const { return index >= 0 && index < core->parameterCount(); }
     int programFromNormalized(ParamValue value) const;
+    bool isStepped(ParamID id) const;
 
     std::atomic<uint32> references{1};
     coreEffect* core = nullptr;
@@ -150,7 +151,9 @@ private:
     std::atomic<bool> processing{false};
     // Set on the user-interface thread, taken by the timer and by process.
     std::atomic<int32> pendingRestart{0};
-    std::atomic<bool> pendingValueReport{false};
+    // The first process call tells the host every value: hosts may start
+    // from the parameters' defaults rather than read the values.
+    std::atomic<bool> pendingValueReport{true};
     // The last value of each controller parameter, as the host sent it.
     std::atomic<float> controllerValues[kControllerCount] = {};
     BlockTranslator translator;

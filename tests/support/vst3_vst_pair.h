@@ -61,11 +61,9 @@ struct Editions {
         EXPECT_TRUE(module.ok()) << module.error;
         vst3 = std::make_unique<vst3host::Instance>(module, kRate, kBlock);
         EXPECT_TRUE(vst3->ok());
+        // The start of each: no stop before it, so both glide from where the effect was made.
         if (vst)
             vst->start(static_cast<float>(kRate), kBlock);
-        // The VST3 instance became active (a stop and start) in its set-up.
-        if (vst)
-            hosttests::snap(*vst);
     }
     bool ready() const { return vst != nullptr && vst3->ok(); }
 

@@ -162,20 +162,41 @@ TEST(Vst3Parameters, TypedTextGivesTheValueItNamesAndRefusesTheRest)
     }
 }
 
-TEST(Vst3Parameters, PlainValuesAreTheNaturalOnes)
+// Stepped parameters have their steps as plain values; continuous ones their
+// normalized value, because hosts keep plain values in floats and send them
+// back through plainParamToNormalized: a value must come back to its bits.
+TEST(Vst3Parameters, PlainValuesAreStepsOrTheNormalizedValueAndComeBackToTheBit)
 {
     Editions editions;
     ASSERT_TRUE(editions.ready());
     IEditController* controller = editions.vst3->controller;
     EXPECT_EQ(controller->normalizedParamToPlain(20, hosttests::kEngineValue[3]), 3.0);
     EXPECT_NEAR(controller->plainParamToNormalized(20, 3.0), hosttests::kEngineValue[3], 1e-6);
+    EXPECT_EQ(controller->normalizedParamToPlain(8, 1.0), 1.0);
     EXPECT_EQ(controller->normalizedParamToPlain(kProgramChangeParamId, 1.0), 63.0);
     EXPECT_EQ(controller->normalizedParamToPlain(kFirstControllerParamId, 1.0), 127.0);
     EXPECT_EQ(controller->normalizedParamToPlain(26, 1.0), 3.0);
-    const double hz = controller->normalizedParamToPlain(21, 0.5);
-    EXPECT_NEAR(controller->plainParamToNormalized(21, hz), 0.5, 1e-6);
+    EXPECT_EQ(controller->plainParamToNormalized(26, 2.0), 2.0 / 3.0);
+    // Every continuous value of every program, through a float plain value and back.
+    IUnitInfo* units = queryAs<IUnitInfo>(controller);
+    for (int program = 0; program < 64; ++program) {
+        controller->setParamNormalized(kProgramChangeParamId, program / 63.0);
+        for (ParamID id = 0; id < 26; ++id) {
+            const float value = static_cast<float>(controller->getParamNormalized(id));
+            const float plain = static_cast<float>(controller->normalizedParamToPlain(id, value));
+            const float back = static_cast<float>(controller->plainParamToNormalized(id, plain));
+            if (infoOf(controller, id).stepCount == 0)
+                EXPECT_EQ(back, value) << "program " << program << " parameter " << id;
+            else
+                EXPECT_EQ(std::lround(back * infoOf(controller, id).stepCount),
+                          std::lround(value * infoOf(controller, id).stepCount));
+        }
+    }
+    units->release();
     // Nonsense in, a neutral answer out.
     EXPECT_EQ(controller->plainParamToNormalized(21, NAN), 0.0);
+    EXPECT_EQ(controller->plainParamToNormalized(20, NAN), 0.0);
+    EXPECT_EQ(controller->plainParamToNormalized(21, 5.0), 1.0);
     EXPECT_EQ(controller->normalizedParamToPlain(9999, 0.5), 0.0);
 }
 

@@ -92,11 +92,18 @@ TEST(Vst3Render, MidiControllersThroughTheMappingMoveBoundParametersAsInTheVstEd
         int frame, id;
     };
     const Expected expected[] = {{50, 21}, {300, 20}, {900, 24}, {900, 23}, {1400, 21}, {3000, 21}};
-    ASSERT_EQ(editions.reported.size(), std::size(expected));
+    // The first block also starts with every value (frame 0): what a host
+    // that never asks hears of the values the effect starts with.
+    std::vector<Editions::Reported> moves;
+    size_t atStart = 0;
+    for (const auto& r : editions.reported)
+        (r.frame == 0 ? atStart : (moves.push_back(r), atStart)) += r.frame == 0;
+    EXPECT_EQ(atStart, 27u);
+    ASSERT_EQ(moves.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         // Queues are per parameter, so the reports come grouped by block and id.
         bool found = false;
-        for (const auto& r : editions.reported)
+        for (const auto& r : moves)
             found = found || (r.frame == expected[i].frame && r.id == expected[i].id);
         EXPECT_TRUE(found) << "frame " << expected[i].frame << " id " << expected[i].id;
     }
