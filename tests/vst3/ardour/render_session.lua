@@ -3,7 +3,8 @@
 -- into the folder SESSION_DIR/<EXPORT_NAME>; PROGRAM names a factory program to choose
 -- from the preset menu; with REOPEN set, the saved session is opened again
 -- and exported as it was restored. Prints the plug-in's values after the
--- export ("values ...") and the preset Ardour remembers ("preset ...").
+-- export ("values ..."), the preset Ardour remembers ("preset ...") and
+-- "saved" once the session is saved.
 local kind = os.getenv("EDITION")
 local dir = os.getenv("SESSION_DIR")
 local export_name = os.getenv("EXPORT_NAME") or "first"
@@ -52,8 +53,11 @@ assert(ex:run_export(), "the export failed")
 local values = {}
 for i = 0, 25 do values[#values + 1] = string.format("%.6f", ARDOUR.LuaAPI.get_processor_param(p, i, true)) end
 print("values " .. table.concat(values, " "))
+io.stdout:flush()
 local plug = p:to_insert():plugin(0)
 local last = plug:last_preset()
 print("preset " .. (last and last.label or ""))
 s:save_state("", false, false, false, false, false)
+print("saved")
+io.stdout:flush()
 close_session()
