@@ -510,6 +510,9 @@ tresult Plugin::setComponentHandler(IComponentHandler* newHandler)
     if (handler != nullptr)
         handler->release();
     handler = newHandler;
+    // The timer may run on the old handler's loop, which the host may take
+    // away with it: start again on the new one's.
+    stopTimer();
     if (Linux::IRunLoop* loop = queryAs<Linux::IRunLoop>(handler)) {
         adoptRunLoop(loop);
         loop->release();

@@ -176,6 +176,15 @@ TEST(Vst3Module, AHostsObjectsAreAllGivenBackAndTheFactoryCountsPairUp)
     EXPECT_EQ(second.references.value(), 1u);
     EXPECT_EQ(loop.timers.size(), 1u);
 
+    // A handler without a run loop takes the timer off the old one's loop,
+    // which its host may take away; the next with one gets it again.
+    ComponentHandler plain;
+    ASSERT_EQ(instance.controller->setComponentHandler(&plain), kResultOk);
+    EXPECT_TRUE(loop.timers.empty());
+    EXPECT_EQ(loop.references.value(), 0u);
+    ASSERT_EQ(instance.controller->setComponentHandler(&second), kResultOk);
+    EXPECT_EQ(loop.timers.size(), 1u);
+
     MemoryStream stream;
     ASSERT_EQ(instance.component->getState(&stream), kResultOk);
     stream.position = 0;

@@ -178,7 +178,6 @@ TEST(Vst3Parameters, PlainValuesAreStepsOrTheNormalizedValueAndComeBackToTheBit)
     EXPECT_EQ(controller->normalizedParamToPlain(26, 1.0), 3.0);
     EXPECT_EQ(controller->plainParamToNormalized(26, 2.0), 2.0 / 3.0);
     // Every continuous value of every program, through a float plain value and back.
-    IUnitInfo* units = queryAs<IUnitInfo>(controller);
     for (int program = 0; program < 64; ++program) {
         controller->setParamNormalized(kProgramChangeParamId, program / 63.0);
         for (ParamID id = 0; id < 26; ++id) {
@@ -192,7 +191,6 @@ TEST(Vst3Parameters, PlainValuesAreStepsOrTheNormalizedValueAndComeBackToTheBit)
                           std::lround(value * infoOf(controller, id).stepCount));
         }
     }
-    units->release();
     // Nonsense in, a neutral answer out.
     EXPECT_EQ(controller->plainParamToNormalized(21, NAN), 0.0);
     EXPECT_EQ(controller->plainParamToNormalized(20, NAN), 0.0);
