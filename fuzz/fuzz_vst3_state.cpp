@@ -46,7 +46,8 @@ public:
     tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const size_t n = numBytes > 0 ? std::min({static_cast<size_t>(numBytes), size - at, piece}) : 0;
-        std::memcpy(buffer, data + at, n);
+        if (n > 0)
+            std::memcpy(buffer, data + at, n);
         at += n;
         if (numBytesRead != nullptr)
             *numBytesRead = static_cast<int32>(n);

@@ -72,7 +72,8 @@ public:
     tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const size_t n = numBytes > 0 ? std::min(static_cast<size_t>(numBytes), bytes.size() - position) : 0;
-        std::memcpy(buffer, bytes.data() + position, n);
+        if (n > 0)
+            std::memcpy(buffer, bytes.data() + position, n);
         position += n;
         if (numBytesRead != nullptr)
             *numBytesRead = static_cast<int32>(n);
@@ -84,7 +85,8 @@ public:
             return kInvalidArgument;
         const auto* from = static_cast<const uint8_t*>(buffer);
         bytes.resize(std::max(bytes.size(), position + static_cast<size_t>(numBytes)));
-        std::memcpy(bytes.data() + position, from, static_cast<size_t>(numBytes));
+        if (numBytes > 0)
+            std::memcpy(bytes.data() + position, from, static_cast<size_t>(numBytes));
         position += static_cast<size_t>(numBytes);
         if (numBytesWritten != nullptr)
             *numBytesWritten = numBytes;
