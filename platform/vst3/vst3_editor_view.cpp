@@ -48,7 +48,10 @@ uint32 EditorView::release()
     return left;
 }
 
-tresult EditorView::isPlatformTypeSupported(FIDString type) { return isX11Embedding(type) ? kResultTrue : kResultFalse; }
+tresult EditorView::isPlatformTypeSupported(FIDString type)
+{
+    return isX11Embedding(type) ? kResultTrue : kResultFalse;
+}
 
 tresult EditorView::attached(void* parent, FIDString type)
 {

@@ -15,7 +15,12 @@ constexpr ParamID kFirstControllerParamId = 0x20000;
 constexpr int kControllerCount = 128;
 
 // What an id names, given the effect's parameter count.
-enum class ParamKind { Effect, Program, Controller, None };
+enum class ParamKind {
+    Effect,
+    Program,
+    Controller,
+    None
+};
 
 constexpr ParamKind paramKindOf(ParamID id, int effectParameters)
 {

@@ -201,8 +201,7 @@ tresult Plugin::getState(IBStream* state)
 
 // ---------------------------------------------------------------- IAudioProcessor
 
-tresult Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                   int32 numOuts)
+tresult Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
 {
     const bool stereo = numIns == 1 && numOuts == 1 && inputs != nullptr && outputs != nullptr &&
                         inputs[0] == kSpeakerStereo && outputs[0] == kSpeakerStereo;
@@ -468,8 +467,7 @@ ParamValue Plugin::getParamNormalized(ParamID id)
         const int last = core->programCount() - 1;
         return last > 0 ? static_cast<double>(core->currentProgram()) / last : 0.0;
     }
-    case ParamKind::Controller:
-        return controllerValues[id - kFirstControllerParamId].load(std::memory_order_relaxed);
+    case ParamKind::Controller: return controllerValues[id - kFirstControllerParamId].load(std::memory_order_relaxed);
     case ParamKind::None: break;
     }
     return 0.0;
@@ -539,8 +537,7 @@ void Plugin::viewClosed(EditorView* closed)
 
 // ---------------------------------------------------------------- IMidiMapping
 
-tresult Plugin::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
-                                            ParamID& id)
+tresult Plugin::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber, ParamID& id)
 {
     if (busIndex != 0 || channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
         midiControllerNumber >= kControllerCount)

@@ -94,8 +94,9 @@ public:
     }
     tresult seek(int64 to, int32 mode, int64* result) override
     {
-        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(position)
-                                                                        : static_cast<int64>(bytes.size());
+        const int64 base = mode == kIBSeekSet   ? 0
+                           : mode == kIBSeekCur ? static_cast<int64>(position)
+                                                : static_cast<int64>(bytes.size());
         const int64 target = base + to;
         if (target < 0 || target > static_cast<int64>(bytes.size()))
             return kInvalidArgument;

@@ -107,8 +107,8 @@ struct Editions {
             vst3->process(in3, o3, n);
             for (size_t q = 0; q < vst3->out.used; ++q)
                 for (const auto& point : vst3->out.queues[q].points)
-                    reported.push_back({static_cast<int>(start) + point.offset, static_cast<int>(vst3->out.queues[q].id),
-                                        static_cast<float>(point.value)});
+                    reported.push_back({static_cast<int>(start) + point.offset,
+                                        static_cast<int>(vst3->out.queues[q].id), static_cast<float>(point.value)});
 
             // VST 2.4: runs cut at every event's frame.
             int done = 0;

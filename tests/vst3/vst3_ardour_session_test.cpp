@@ -124,9 +124,9 @@ protected:
         ASSERT_NE(run(scan + kVst3Scanner + " -f " + (home / ".vst3/Tressmor.vst3").string() + " 2>&1")
                       .find("Found Plugin: Tressmor"),
                   std::string::npos);
-        ASSERT_NE(run(scan + kVstScanner + " -f " + (home / ".lxvst/Tressmor.so").string() + " 2>&1")
-                      .find("Found Plugin"),
-                  std::string::npos);
+        ASSERT_NE(
+            run(scan + kVstScanner + " -f " + (home / ".lxvst/Tressmor.so").string() + " 2>&1").find("Found Plugin"),
+            std::string::npos);
     }
     void TearDown() override
     {

@@ -94,12 +94,10 @@ TEST(Vst3Module, MakesInstancesOnlyOfItsOwnClass)
     EXPECT_EQ(object, nullptr);
     EXPECT_NE(module.factory->createInstance(nullptr, IComponent::iid.bytes, &object), kResultOk);
     // Our class, asked for an interface it lacks: nothing, and nothing kept alive.
-    EXPECT_EQ(module.factory->createInstance(kCid, IPlugView::iid.bytes, &object),
-              kNoInterface);
+    EXPECT_EQ(module.factory->createInstance(kCid, IPlugView::iid.bytes, &object), kNoInterface);
     EXPECT_EQ(object, nullptr);
     // A controller asked for directly is the same kind of object, whole.
-    ASSERT_EQ(module.factory->createInstance(kCid, IEditController::iid.bytes, &object),
-              kResultOk);
+    ASSERT_EQ(module.factory->createInstance(kCid, IEditController::iid.bytes, &object), kResultOk);
     auto* controller = static_cast<IEditController*>(object);
     IComponent* component = queryAs<IComponent>(controller);
     ASSERT_NE(component, nullptr);
@@ -114,16 +112,15 @@ TEST(Vst3Module, OneObjectOffersEveryInterfaceFromEachOfThem)
     Module module(TRESSMOR_VST3_BUNDLE);
     ASSERT_TRUE(module.ok());
     void* object = nullptr;
-    ASSERT_EQ(module.factory->createInstance(kCid, IComponent::iid.bytes, &object),
-              kResultOk);
+    ASSERT_EQ(module.factory->createInstance(kCid, IComponent::iid.bytes, &object), kResultOk);
     auto* component = static_cast<IComponent*>(object);
     ASSERT_EQ(component->initialize(nullptr), kResultOk);
 
-    const Uid offered[] = {FUnknown::iid,     IPluginBase::iid,      IComponent::iid,
-                           IAudioProcessor::iid, IEditController::iid, IMidiMapping::iid,
-                           IUnitInfo::iid,    IConnectionPoint::iid, IProcessContextRequirements::iid};
-    const Uid refused[] = {IPlugView::iid, IPluginFactory::iid, IComponentHandler::iid, IBStream::iid,
-                           Linux::IRunLoop::iid, makeUid(0x12345678, 0, 0, 0)};
+    const Uid offered[] = {FUnknown::iid,        IPluginBase::iid,      IComponent::iid,
+                           IAudioProcessor::iid, IEditController::iid,  IMidiMapping::iid,
+                           IUnitInfo::iid,       IConnectionPoint::iid, IProcessContextRequirements::iid};
+    const Uid refused[] = {IPlugView::iid, IPluginFactory::iid,  IComponentHandler::iid,
+                           IBStream::iid,  Linux::IRunLoop::iid, makeUid(0x12345678, 0, 0, 0)};
     for (const Uid& from : offered) {
         void* held = nullptr;
         ASSERT_EQ(component->queryInterface(from.bytes, &held), kResultOk);
@@ -221,8 +218,8 @@ TEST(Vst3Module, BusesAreOneStereoPairAndOneEventInputAndOnlyStereoIsAccepted)
         tresult expected;
     };
     const Arrangement arrangements[] = {
-        {{0x3}, {0x3}, kResultTrue},   {{0x1}, {0x1}, kResultFalse},    {{0x7}, {0x7}, kResultFalse},
-        {{0x3}, {0x1}, kResultFalse},  {{}, {0x3}, kResultFalse},       {{0x3, 0x3}, {0x3}, kResultFalse},
+        {{0x3}, {0x3}, kResultTrue},  {{0x1}, {0x1}, kResultFalse}, {{0x7}, {0x7}, kResultFalse},
+        {{0x3}, {0x1}, kResultFalse}, {{}, {0x3}, kResultFalse},    {{0x3, 0x3}, {0x3}, kResultFalse},
     };
     for (const Arrangement& a : arrangements) {
         std::vector<SpeakerArrangement> ins = a.ins, outs = a.outs;

@@ -52,8 +52,8 @@ TEST(Vst3Parameters, NamesUnitsStepsAndFlagsAreTheEffectsOwn)
         int index, steps;
         bool list;
     };
-    const Steps stepped[] = {{5, 1, false},  {6, 1, false},  {7, 1, false}, {8, 1, true},
-                             {12, 7, true},  {16, 7, true},  {20, 7, true}, {26, 3, true}};
+    const Steps stepped[] = {{5, 1, false}, {6, 1, false}, {7, 1, false}, {8, 1, true},
+                             {12, 7, true}, {16, 7, true}, {20, 7, true}, {26, 3, true}};
     for (int index = 0; index < 27; ++index) {
         SCOPED_TRACE(testing::Message() << "parameter " << index);
         ParameterInfo info{};
@@ -130,11 +130,21 @@ TEST(Vst3Parameters, TypedTextGivesTheValueItNamesAndRefusesTheRest)
         bool accepted;
     };
     const Typed typed[] = {
-        {20, "Warp", true},       {20, "Banana", false}, {8, "Series", true},  {21, "3 kHz", true},
-        {21, "3k", true},         {23, "-6 dB", true},   {21, "", false},      {26, "4x", true},
-        {26, "3x", false},        {kProgramChangeParamId, "Multi Init", true}, {kProgramChangeParamId, "63", true},
-        {kProgramChangeParamId, "64", false},            {kFirstControllerParamId, "100", true},
-        {kFirstControllerParamId, "128", false},         {9999, "1", false},
+        {20, "Warp", true},
+        {20, "Banana", false},
+        {8, "Series", true},
+        {21, "3 kHz", true},
+        {21, "3k", true},
+        {23, "-6 dB", true},
+        {21, "", false},
+        {26, "4x", true},
+        {26, "3x", false},
+        {kProgramChangeParamId, "Multi Init", true},
+        {kProgramChangeParamId, "63", true},
+        {kProgramChangeParamId, "64", false},
+        {kFirstControllerParamId, "100", true},
+        {kFirstControllerParamId, "128", false},
+        {9999, "1", false},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(testing::Message() << t.id << " \"" << t.text << "\"");
@@ -250,7 +260,8 @@ TEST(Vst3Parameters, AProgramChosenByTheHostIsToldBackLaterNotFromInsideTheCall)
     editions.vst->setProgram(20);
     EXPECT_EQ(instance.controller->getParamNormalized(kProgramChangeParamId), 20.0 / 63.0);
     for (int index = 0; index < 26; ++index)
-        EXPECT_EQ(instance.controller->getParamNormalized(static_cast<ParamID>(index)), editions.vst->getParameter(index));
+        EXPECT_EQ(instance.controller->getParamNormalized(static_cast<ParamID>(index)),
+                  editions.vst->getParameter(index));
 
     std::vector<float> l(64), r(64);
     float* io[2] = {l.data(), r.data()};
@@ -313,7 +324,8 @@ TEST(Vst3Parameters, EveryControllerOfEveryChannelMapsToItsHiddenParameter)
         int16 channel, cc;
     };
     const Unmapped unmapped[] = {{0, 0, kAfterTouch}, {0, 0, kPitchBend}, {0, 0, kCtrlProgramChange},
-                                 {1, 0, 7},           {0, 16, 7},         {0, -1, 7}, {0, 0, -1}};
+                                 {1, 0, 7},           {0, 16, 7},         {0, -1, 7},
+                                 {0, 0, -1}};
     for (const Unmapped& u : unmapped) {
         ParamID id = kNoParamId;
         EXPECT_EQ(mapping->getMidiControllerAssignment(u.bus, u.channel, u.cc, id), kResultFalse);

@@ -56,12 +56,12 @@ TEST(Vst3Render, ParameterChangesLandAtTheirSampleOffsets)
     Editions editions;
     ASSERT_TRUE(editions.ready());
     const std::vector<Event> events = {
-        {0, hosttests::kFilterFreq, 0.3f},      {100, hosttests::kLoType, hosttests::kEngineValue[4]},
-        {100, hosttests::kLoGain, 0.9f},        {333, hosttests::kHiType, hosttests::kEngineValue[1]},
-        {511, hosttests::kInput, 0.8f},         {512, hosttests::kMidType, hosttests::kEngineValue[5]},
-        {700, hosttests::kFilterFreq, 0.9f},    {701, hosttests::kFilterFreq, 0.1f},
-        {1500, hosttests::kMode, 1.0f},         {2047, hosttests::kHiXover, 0.2f},
-        {2600, hosttests::kFilterRes, 0.7f},    {3000, hosttests::kCompressor, 0.6f},
+        {0, hosttests::kFilterFreq, 0.3f},   {100, hosttests::kLoType, hosttests::kEngineValue[4]},
+        {100, hosttests::kLoGain, 0.9f},     {333, hosttests::kHiType, hosttests::kEngineValue[1]},
+        {511, hosttests::kInput, 0.8f},      {512, hosttests::kMidType, hosttests::kEngineValue[5]},
+        {700, hosttests::kFilterFreq, 0.9f}, {701, hosttests::kFilterFreq, 0.1f},
+        {1500, hosttests::kMode, 1.0f},      {2047, hosttests::kHiXover, 0.2f},
+        {2600, hosttests::kFilterRes, 0.7f}, {3000, hosttests::kCompressor, 0.6f},
         {4097, hosttests::kOutput, 0.4f},
     };
     Stereo out3, out2;
@@ -81,7 +81,7 @@ TEST(Vst3Render, MidiControllersThroughTheMappingMoveBoundParametersAsInTheVstEd
     Editions editions;
     ASSERT_TRUE(editions.ready());
     std::vector<Event> events = {
-        {50, -1, 0.0f, 74, 20}, {300, -1, 0.0f, 20, 70}, {900, -1, 0.0f, 7, 90},
+        {50, -1, 0.0f, 74, 20},    {300, -1, 0.0f, 20, 70}, {900, -1, 0.0f, 7, 90},
         {1400, -1, 0.0f, 74, 127}, {1400, -1, 0.0f, 1, 64}, {3000, -1, 0.0f, 74, 0},
     };
     Stereo out3, out2;
