@@ -59,7 +59,12 @@ tresult EditorView::attached(void* parent, FIDString type)
         return kResultFalse;
     if (!editor.open(reinterpret_cast<unsigned long>(parent)))
         return kResultFalse;
-    if (Linux::IRunLoop* loop = queryAs<Linux::IRunLoop>(frame)) {
+    // The frame's run loop, or else the component handler's: hosts offer it
+    // on one or the other.
+    Linux::IRunLoop* loop = queryAs<Linux::IRunLoop>(frame);
+    if (loop == nullptr)
+        loop = plugin.handlerRunLoop();
+    if (loop != nullptr) {
         idle = RunLoopClient::attach(loop, kIdleMilliseconds, editor.connectionDescriptor(), &EditorView::onIdle, this);
         plugin.adoptRunLoop(loop);
         loop->release();

@@ -117,6 +117,8 @@ public:
     // A run loop from the editor's frame, for the deferred notifications
     // when the component handler offered none.
     void adoptRunLoop(Linux::IRunLoop* loop);
+    // The component handler's run loop (a reference for the caller), or null.
+    Linux::IRunLoop* handlerRunLoop() { return queryAs<Linux::IRunLoop>(handler); }
 
     static constexpr ProgramListID kFactoryProgramList = 1;
     static constexpr size_t kStateLimit = 64 * 1024;

@@ -246,3 +246,25 @@ TEST_F(Vst3EditorTest, LearnArmedInTheEditorCompletesThroughTheMappingAndReports
     }
     EXPECT_NE(readWholeFile(config.mapFile("Tressmor MIDI Assignments.txt")).find("21 75\n"), std::string::npos);
 }
+
+// A host whose frame offers no run loop but whose component handler does:
+// the editor runs on that one.
+TEST_F(Vst3EditorTest, RunsOnTheHandlersRunLoopWhenTheFrameHasNone)
+{
+    PlugFrame bare{nullptr};
+    view = instance->controller->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&bare);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(host), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(loop.timers.size(), 2u);
+    EXPECT_EQ(loop.watches.size(), 1u);
+    idle();
+    x11->click(child(), 275, 250);
+    idle();
+    EXPECT_EQ(handler.edits.size(), 3u);
+    view->removed();
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+    view = nullptr;
+    EXPECT_EQ(bare.references.value(), 0u);
+}
