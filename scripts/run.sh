@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# The main job: build the plug-in, install it for this user (~/.vst, ~/.lv2
-# and ~/.clap), show what it tells a host about itself, and render the
-# built-in demo loop through a few factory programs into WAV files to listen to.
+# The main job: build the plug-in, install its editions for this user (VST
+# 2.4 in ~/.vst, LV2 in ~/.lv2, CLAP in ~/.clap, VST3 in ~/.vst3), show what
+# it tells a host about itself, and render the built-in demo loop through a
+# few factory programs into WAV files to listen to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTRESSMOR_TESTS=OFF -DTRESSMOR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target Tressmor vst-info tressmor-render tressmor-snapshot \
-  TressmorLV2 TressmorLV2UI tressmor_lv2_turtle TressmorClap
-cmake --install build --prefix "$HOME" --component user   # ~/.vst, ~/.lv2 and ~/.clap
+  TressmorLV2 TressmorLV2UI tressmor_lv2_turtle TressmorClap TressmorVST3
+cmake --install build --prefix "$HOME" --component user   # ~/.vst, ~/.lv2, ~/.clap and ~/.vst3
+echo
+echo "Installed the VST 2.4 edition as $HOME/.vst/Tressmor.so, the LV2 edition as $HOME/.lv2/Tressmor.lv2"
+echo "and the VST3 edition as $HOME/.vst3/Tressmor.vst3 (Contents/x86_64-linux/Tressmor.so)."
+# What a VST3 host reads from the bundle, when Ardour's scanner is at hand.
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+if [ -x "$scanner" ]; then
+  scan_cache="$(mktemp -d)"
+  HOME="$scan_cache" XDG_CACHE_HOME="$scan_cache" LD_LIBRARY_PATH=/usr/lib/ardour7 \
+    "$scanner" -f "$HOME/.vst3/Tressmor.vst3" 2>&1 | grep -E 'Found Plugin|FactoryInfo|Class:' || true
+  rm -rf "$scan_cache"
+fi
 echo
 build/tools/host/vst-info "$HOME/.vst/Tressmor.so"
 echo

@@ -85,6 +85,7 @@ const std::vector<std::string> kSystemFiles = {
     "lib/lv2/Tressmor.lv2/tressmor.ttl",
     "lib/lv2/Tressmor.lv2/tressmor_ui.so",
     "lib/vst/Tressmor.so",
+    "lib/vst3/Tressmor.vst3/Contents/x86_64-linux/Tressmor.so",
     "share/doc/tressmor/README.md",
     "share/doc/tressmor/changelog.gz",
     "share/doc/tressmor/copyright",
@@ -154,7 +155,8 @@ TEST(Install, PrefixDestdirAndThePerUserComponentPutFilesOnlyWhereAsked)
         {"destdir", "--prefix /usr", scratch.path("root"), under("usr/", kSystemFiles)},
         {"user", "--prefix " + scratch.path("root") + " --component user", "",
          {".clap/Tressmor.clap", ".lv2/Tressmor.lv2/manifest.ttl", ".lv2/Tressmor.lv2/presets.ttl", ".lv2/Tressmor.lv2/tressmor.so",
-          ".lv2/Tressmor.lv2/tressmor.ttl", ".lv2/Tressmor.lv2/tressmor_ui.so", ".vst/Tressmor.so"}},
+          ".lv2/Tressmor.lv2/tressmor.ttl", ".lv2/Tressmor.lv2/tressmor_ui.so", ".vst/Tressmor.so",
+          ".vst3/Tressmor.vst3/Contents/x86_64-linux/Tressmor.so"}},
     };
     for (const InstallCase& c : cases) {
         fs::remove_all(scratch.path("root"));
