@@ -22,8 +22,8 @@ std::vector<float> busySignal(int frames, double hz)
     uint32_t noise = 1u;
     for (int i = 0; i < frames; ++i) {
         noise = noise * 1664525u + 1013904223u;
-        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate)
-                                  + 0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
+        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate) +
+                                  0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
     }
     return x;
 }
@@ -37,24 +37,32 @@ void runClap(benchmark::State& state, bool automated)
         return;
     }
     instance.loadPreset(kProgram);
-    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0), right = busySignal(static_cast<int>(kRate), 165.0);
+    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0),
+                       right = busySignal(static_cast<int>(kRate), 165.0);
     std::vector<float> outL(left.size()), outR(left.size());
     claptest::InputEvents events;
     if (automated) {
-        events.param(100, 21, 0.8);   // Filter Frequency
-        events.param(200, 9, 0.4);    // Hi Knob 1
-        events.param(300, 25, 0.3);   // Compressor
+        events.param(100, 21, 0.8);  // Filter Frequency
+        events.param(200, 9, 0.4);   // Hi Knob 1
+        events.param(300, 25, 0.3);  // Compressor
     }
     for (auto _ : state) {
         for (size_t at = 0; at + kBlock <= left.size(); at += kBlock)
             instance.process(left.data() + at, right.data() + at, outL.data() + at, outR.data() + at, kBlock, &events);
         benchmark::DoNotOptimize(outL.data());
     }
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
 
-void BM_EditionClap(benchmark::State& state) { runClap(state, false); }
-void BM_EditionClapAutomated(benchmark::State& state) { runClap(state, true); }
+void BM_EditionClap(benchmark::State& state)
+{
+    runClap(state, false);
+}
+void BM_EditionClapAutomated(benchmark::State& state)
+{
+    runClap(state, true);
+}
 
 }  // namespace
 

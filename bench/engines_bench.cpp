@@ -48,9 +48,8 @@ void BM_EngineProcess(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBufferLength);
     state.SetLabel(kEngineNameStrs[type]);
-    state.counters["time_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBufferLength,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBufferLength,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_EngineProcess)->DenseRange(0, kZelEngineCount - 1)->Unit(benchmark::kMicrosecond);

@@ -27,8 +27,8 @@ struct EditorSizedFrame {
                 knob->setValue(0.1f * static_cast<float>(row * 3 + column));
                 frame.addView(knob);
             }
-            meters[row] = new CKXVMeter(CRect(218, 58 + 94 * row, 225, 89 + 94 * row), 36 + row, kMeter, kMeter,
-                                        kMeter, kMeter);
+            meters[row] = new CKXVMeter(CRect(218, 58 + 94 * row, 225, 89 + 94 * row), 36 + row, kMeter, kMeter, kMeter,
+                                        kMeter);
             frame.addView(meters[row]);
         }
         frame.idle();
@@ -66,7 +66,7 @@ void BM_IdleNothingChanged(benchmark::State& state)
 }
 BENCHMARK(BM_IdleNothingChanged);
 
-} // namespace
+}  // namespace
 
 // The effect's own editor, offscreen, at each of its sizes: opening (which
 // builds every view, decodes the pictures and draws the whole window once),
@@ -87,7 +87,8 @@ struct SizedSettings {
     explicit SizedSettings(int percent)
     {
         std::filesystem::create_directories(config.brackwater());
-        writeWholeFile(config.mapFile(kTressmorIdentity.settingsFileName), "editor-size " + std::to_string(percent) + "\n");
+        writeWholeFile(config.mapFile(kTressmorIdentity.settingsFileName),
+                       "editor-size " + std::to_string(percent) + "\n");
         display.unset();
     }
     TempConfigHome config;
@@ -189,7 +190,7 @@ void BM_EditorFullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_EditorFullRedraw)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 // The same editor opened and closed in a host's window of a private Xvfb
 // server, as a host does it: the child window, its first picture put on the
@@ -237,4 +238,4 @@ void BM_EditorOpenInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpenInWindow)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -40,17 +40,18 @@ std::vector<float> makeNoise(float amplitude, std::size_t length, std::uint32_t 
 
 const std::vector<float>& buffer(Input kind, int channel)
 {
-    static const std::vector<float> normal[2] = {
-        makeNoise(0.5f, kBufferLength, 1u), makeNoise(0.5f, kBufferLength, 2u)};
+    static const std::vector<float> normal[2] = {makeNoise(0.5f, kBufferLength, 1u),
+                                                 makeNoise(0.5f, kBufferLength, 2u)};
     static const std::vector<float> silentAfterLoud[2] = {[] {
-        std::vector<float> v = makeNoise(1.0f, kBufferLength, 3u);
-        std::fill(v.begin() + kBurstLength, v.end(), 0.0f);
-        return v;
-    }(), [] {
-        std::vector<float> v = makeNoise(1.0f, kBufferLength, 4u);
-        std::fill(v.begin() + kBurstLength, v.end(), 0.0f);
-        return v;
-    }()};
+                                                              std::vector<float> v = makeNoise(1.0f, kBufferLength, 3u);
+                                                              std::fill(v.begin() + kBurstLength, v.end(), 0.0f);
+                                                              return v;
+                                                          }(),
+                                                          [] {
+                                                              std::vector<float> v = makeNoise(1.0f, kBufferLength, 4u);
+                                                              std::fill(v.begin() + kBurstLength, v.end(), 0.0f);
+                                                              return v;
+                                                          }()};
     return kind == Input::Normal ? normal[channel] : silentAfterLoud[channel];
 }
 
@@ -179,8 +180,8 @@ void BM_ModLag(benchmark::State& state, Input kind)
     runMono(state, kind, [&](float x) { return mod_lag_dsp(&lag, x < 0.0f ? -x : x); });
 }
 
-#define KXSP_BENCH(fn)                                                         \
-    BENCHMARK_CAPTURE(fn, Normal, Input::Normal)->Unit(benchmark::kMillisecond); \
+#define KXSP_BENCH(fn)                                                                                                 \
+    BENCHMARK_CAPTURE(fn, Normal, Input::Normal)->Unit(benchmark::kMillisecond);                                       \
     BENCHMARK_CAPTURE(fn, SilentAfterLoud, Input::SilentAfterLoud)->Unit(benchmark::kMillisecond)
 
 KXSP_BENCH(BM_BiquadLowPass);

@@ -24,16 +24,16 @@ std::vector<float> busySignal(int frames, double hz)
     uint32_t noise = 1u;
     for (int i = 0; i < frames; ++i) {
         noise = noise * 1664525u + 1013904223u;
-        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate)
-                                  + 0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
+        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate) +
+                                  0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
     }
     return x;
 }
 
 void reportRealtime(benchmark::State& state)
 {
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
 
 void BM_EditionVst(benchmark::State& state)
@@ -46,7 +46,8 @@ void BM_EditionVst(benchmark::State& state)
     }
     plugin->start(kRate, kBlock);
     plugin->setProgram(kProgram);
-    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0), right = busySignal(static_cast<int>(kRate), 165.0);
+    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0),
+                       right = busySignal(static_cast<int>(kRate), 165.0);
     std::vector<float> outL(left.size()), outR(left.size());
     for (auto _ : state) {
         for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
@@ -69,7 +70,8 @@ void BM_EditionLv2(benchmark::State& state)
     }
     instance.applyPreset("urn:brackwater:tressmor#preset-" + std::to_string(kProgram));
     instance.activate();
-    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0), right = busySignal(static_cast<int>(kRate), 165.0);
+    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0),
+                       right = busySignal(static_cast<int>(kRate), 165.0);
     std::vector<float> outL(left.size()), outR(left.size());
     for (auto _ : state) {
         for (size_t at = 0; at + kBlock <= left.size(); at += kBlock)

@@ -21,10 +21,12 @@ kx_midiMap typicalMap()
 void BM_MidiDispatchControlChange(benchmark::State& state)
 {
     float sink = 0.0f;
-    kx_midiLearn learn(kZelParameterCount, {[&](int, float v) { sink += v; }, nullptr, nullptr, [](kx_midiMap& m) {
-                                m = typicalMap();
-                                return 0;
-                            }, nullptr});
+    kx_midiLearn learn(kZelParameterCount, {[&](int, float v) { sink += v; }, nullptr, nullptr,
+                                            [](kx_midiMap& m) {
+                                                m = typicalMap();
+                                                return 0;
+                                            },
+                                            nullptr});
     learn.loadBindings();
     int8_t value = 0;
     for (auto _ : state) {

@@ -54,8 +54,8 @@ std::vector<std::vector<float>> sine()
 {
     std::vector<std::vector<float>> planar(2, std::vector<float>(kSettle + kMeasured + 4410));
     for (size_t i = 0; i < planar[0].size(); ++i)
-        planar[0][i] = planar[1][i] =
-            static_cast<float>(kLevel * std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate));
+        planar[0][i] = planar[1][i] = static_cast<float>(kLevel *
+                                                         std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate));
     return planar;
 }
 
@@ -94,10 +94,7 @@ void BM_OversampledAliasing(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(input[0].size()) / kRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OversampledAliasing)
-    ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_OversampledAliasing)->ArgsProduct({{0, 1}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------- in the plug-in
 
@@ -151,7 +148,8 @@ void BM_InPluginOversampling(benchmark::State& state)
     core.setMaxBlockSize(kBlock);
     applySetting(core, static_cast<int>(state.range(0)));
     const int factor = static_cast<int>(state.range(1));
-    core.setParameterValue(TressmorCore::kOversamplingParameter, factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f)));
+    core.setParameterValue(TressmorCore::kOversamplingParameter,
+                           factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f)));
     core.reset();
     const std::vector<float> signal = busySignal();
     std::vector<float> left(kBlock), right(kBlock);
@@ -173,10 +171,11 @@ void BM_InPluginOversampling(benchmark::State& state)
     }
     state.SetLabel(std::string(kSettingNames[state.range(0)]) + " " + std::to_string(factor) + "x, latency " +
                    std::to_string(core.latencySamples()));
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InPluginOversampling)->ArgsProduct({{kMultiInit, kLinearEngines, kHeaviestMulti, kHeaviestSeries}, {1, 2, 4, 8}});
+BENCHMARK(BM_InPluginOversampling)
+    ->ArgsProduct({{kMultiInit, kLinearEngines, kHeaviestMulti, kHeaviestSeries}, {1, 2, 4, 8}});
 
 // Argument: the factor. The resampling the Multi path does for one block of
 // 512 stereo frames with every band oversampled, in runs of 32.
@@ -210,8 +209,8 @@ void BM_ResamplingStages(benchmark::State& state)
         position += kBlock;
     }
     state.SetLabel(std::to_string(factor) + "x");
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResamplingStages)->Arg(2)->Arg(4)->Arg(8);
 

@@ -47,7 +47,8 @@ std::vector<std::vector<float>> loudSignal(float rate)
         double t = static_cast<double>(i) / rate;
         noise = noise * 1664525u + 1013904223u;
         double n = static_cast<double>(noise) / 4294967296.0 - 0.5;
-        double x = 0.5 * std::sin(2.0 * M_PI * 55.0 * t) + 0.3 * std::sin(2.0 * M_PI * (200.0 + 4000.0 * t) * t) + 0.4 * n;
+        double x = 0.5 * std::sin(2.0 * M_PI * 55.0 * t) + 0.3 * std::sin(2.0 * M_PI * (200.0 + 4000.0 * t) * t) +
+                   0.4 * n;
         signal[0][i] = static_cast<float>(x * 0.8);
         signal[1][i] = static_cast<float>(x * 0.7 - 0.1 * n);
     }
@@ -56,8 +57,9 @@ std::vector<std::vector<float>> loudSignal(float rate)
 
 class Rig {
 public:
-    Rig(float rate, int block) : rate(rate), block(block), signal(loudSignal(rate)), silence(2, std::vector<float>(block, 0.0f)),
-                                 output(2, std::vector<float>(block))
+    Rig(float rate, int block)
+        : rate(rate), block(block), signal(loudSignal(rate)), silence(2, std::vector<float>(block, 0.0f)),
+          output(2, std::vector<float>(block))
     {
         HostBehaviour behaviour;
         behaviour.keepCallLog = false;
@@ -68,7 +70,11 @@ public:
     }
     bool ready() const { return plugin != nullptr; }
     VstPlugin& effect() { return *plugin; }
-    void apply() { plugin->suspend(); plugin->resume(); }
+    void apply()
+    {
+        plugin->suspend();
+        plugin->resume();
+    }
 
     void loud()
     {
@@ -171,9 +177,7 @@ void Heaviest(benchmark::State& state)
         rig.loud();
     rig.report(state);
 }
-BENCHMARK(Heaviest)
-    ->ArgNames({"series", "block", "rate"})
-    ->ArgsProduct({{0, 1}, {32, 64, 512, 4096}, {44100, 96000}});
+BENCHMARK(Heaviest)->ArgNames({"series", "block", "rate"})->ArgsProduct({{0, 1}, {32, 64, 512, 4096}, {44100, 96000}});
 
 // Arguments: 0 a loud signal, 1 silence after it; 0 Multi Init, 1 the heaviest setting (Series).
 void SilenceAfterLoud(benchmark::State& state)

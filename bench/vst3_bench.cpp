@@ -36,8 +36,8 @@ std::vector<float> busySignal(int frames, double hz)
 
 void reportRealtime(benchmark::State& state)
 {
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
 
 void BM_Vst3EditionVst(benchmark::State& state)

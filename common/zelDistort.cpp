@@ -68,19 +68,32 @@ void zelDistort::setKnob(int knob, float value)
         shaper.setPreGain(value * 4.0f + 1.0f);
 }
 
-zelClip::zelClip() { dist_clip_init(&clip); }
+zelClip::zelClip()
+{
+    dist_clip_init(&clip);
+}
 
 void zelClip::setKnob(int knob, float value)
 {
     switch (knob) {
-    case 0: dist_clip_set_attr(&clip, kDistClipGain, value * 9.0f + 1.0f); break;
-    case 1: dist_clip_set_attr(&clip, kDistClipLowerLimit, -value); break;
-    case 2: dist_clip_set_attr(&clip, kDistClipUpperLimit, value); break;
-    default: break;
+    case 0:
+        dist_clip_set_attr(&clip, kDistClipGain, value * 9.0f + 1.0f);
+        break;
+    case 1:
+        dist_clip_set_attr(&clip, kDistClipLowerLimit, -value);
+        break;
+    case 2:
+        dist_clip_set_attr(&clip, kDistClipUpperLimit, value);
+        break;
+    default:
+        break;
     }
 }
 
-zelSineWarp::zelSineWarp() { dist_warp_sine_init(&warp); }
+zelSineWarp::zelSineWarp()
+{
+    dist_warp_sine_init(&warp);
+}
 
 void zelSineWarp::setKnob(int knob, float value)
 {
@@ -167,13 +180,18 @@ float zelAM::process(float x)
 void zelAM::setKnob(int knob, float value)
 {
     switch (knob) {
-    case 0: mix = value; break;
+    case 0:
+        mix = value;
+        break;
     case 1:
         frequency = value * 800.0f + 40.0f;
         applyFrequency();
         break;
-    case 2: dist_clip_set_attr(&clip, kDistClipGain, 2.0f * value + 1.0f); break;
-    default: break;
+    case 2:
+        dist_clip_set_attr(&clip, kDistClipGain, 2.0f * value + 1.0f);
+        break;
+    default:
+        break;
     }
 }
 

@@ -29,13 +29,25 @@ void zelCopyText(char* text, size_t size, const char* from)
     text[length] = 0;
 }
 
-float zelVstEditController::parameterValue(int index) { return vstEffect.getParameter(index); }
+float zelVstEditController::parameterValue(int index)
+{
+    return vstEffect.getParameter(index);
+}
 
-void zelVstEditController::beginGesture(int index) { vstEffect.beginEdit(index); }
+void zelVstEditController::beginGesture(int index)
+{
+    vstEffect.beginEdit(index);
+}
 
-void zelVstEditController::setGestureValue(int index, float value) { vstEffect.setParameterAutomated(index, value); }
+void zelVstEditController::setGestureValue(int index, float value)
+{
+    vstEffect.setParameterAutomated(index, value);
+}
 
-void zelVstEditController::endGesture(int index) { vstEffect.endEdit(index); }
+void zelVstEditController::endGesture(int index)
+{
+    vstEffect.endEdit(index);
+}
 
 // The long name hosts read from the parameter's properties, else its short one.
 void zelVstEditController::parameterName(int index, char* text, size_t size)
@@ -76,4 +88,7 @@ void zelVstEditController::programName(char* text, size_t size)
     zelCopyText(text, size, name);
 }
 
-bool zelVstEditController::resizeEditor(int width, int height) { return vstEffect.sizeWindow(width, height); }
+bool zelVstEditController::resizeEditor(int width, int height)
+{
+    return vstEffect.sizeWindow(width, height);
+}

@@ -121,7 +121,7 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 // ---- zelEditorMailbox
 
@@ -398,21 +398,27 @@ CView* zelEditor::createView(const zelLayoutEntry& entry, CBitmap* bitmap)
     switch (entry.kind) {
     case kViewFilmKnob:
         return new CAnimKnob(size, this, entry.tag, kFilmKnobPictures, kFilmKnobSize, bitmap, CPoint(0, 0));
-    case kViewButton: return new CKXMovieButton(size, this, entry.tag, bitmap);
+    case kViewButton:
+        return new CKXMovieButton(size, this, entry.tag, bitmap);
     case kViewEngineKnob:
         return new CKXVKnob(size, this, entry.tag, kColorDialOutline, kColorDialFill, kColorDialOutlineDisabled,
                             kColorDialFillDisabled, nullptr);
     case kViewSelector:
         return new CSelectorSwitch(size, this, entry.tag, kSelectorRows, kSelectorColumns, bitmap, CPoint(0, 0));
-    case kViewLabel: return new CKXTextDisplay(size, 0, font);
-    case kViewMeter: return new CKXVMeter(size, entry.tag, kColorMeter, kColorMeter, kColorMeter, kColorMeter);
+    case kViewLabel:
+        return new CKXTextDisplay(size, 0, font);
+    case kViewMeter:
+        return new CKXVMeter(size, entry.tag, kColorMeter, kColorMeter, kColorMeter, kColorMeter);
     case kViewInfo:
         return new CSplashScreen(size, this, entry.tag, bitmap, toRect(entry.picture), CPoint(0, 0));
-    case kViewSize: return new CSelectorSwitch(size, this, entry.tag, 1, kEditorSizeCount, bitmap, CPoint(0, 0));
+    case kViewSize:
+        return new CSelectorSwitch(size, this, entry.tag, 1, kEditorSizeCount, bitmap, CPoint(0, 0));
     case kViewOversampling:
         return new CSelectorSwitch(size, this, entry.tag, 1, kZelOversamplingChoices, bitmap, CPoint(0, 0));
-    case kViewProgramName: return new CKXTextDisplay(toRect(programNameArea()), 0, lightFont);
-    case kViewHint: return new zelHintLine(size, lightFont, bitmap);
+    case kViewProgramName:
+        return new CKXTextDisplay(toRect(programNameArea()), 0, lightFont);
+    case kViewHint:
+        return new zelHintLine(size, lightFont, bitmap);
     }
     return nullptr;
 }
@@ -464,8 +470,8 @@ void zelEditor::addToFrame(zelHighlightFrame* target, const zelLayoutEntry& entr
         return;
     default: {
         auto* control = static_cast<CControl*>(view);
-        control->setValue(
-            shownValue(entry.tag, controller != nullptr ? controller->parameterValue(static_cast<int>(entry.tag)) : 0.0f));
+        control->setValue(shownValue(
+            entry.tag, controller != nullptr ? controller->parameterValue(static_cast<int>(entry.tag)) : 0.0f));
         target->addView(control);
         return;
     }
@@ -707,18 +713,25 @@ CKXTextDisplay* zelEditor::getTextDisplay(long tag) const
 CKXVMeter** zelEditor::meterSlot(long tag)
 {
     switch (zelMeterBand(tag)) {
-    case kBandLo: return &loMeter;
-    case kBandMid: return &midMeter;
-    default: return &hiMeter;
+    case kBandLo:
+        return &loMeter;
+    case kBandMid:
+        return &midMeter;
+    default:
+        return &hiMeter;
     }
 }
 
 CKXVMeter* zelEditor::getMeter(int band) const
 {
     switch (band) {
-    case kBandLo: return loMeter;
-    case kBandMid: return midMeter;
-    case kBandHi: return hiMeter;
-    default: return nullptr;
+    case kBandLo:
+        return loMeter;
+    case kBandMid:
+        return midMeter;
+    case kBandHi:
+        return hiMeter;
+    default:
+        return nullptr;
     }
 }

@@ -222,7 +222,6 @@ private:
     static_assert(std::atomic<std::thread::id>::is_always_lock_free, "asking which thread calls must not lock");
 };
 
-
 template <class ApplyParameter, class ApplyHighlight>
 void zelEditorMailbox::take(ApplyParameter&& apply, ApplyHighlight&& applyHighlight)
 {
@@ -235,6 +234,5 @@ void zelEditorMailbox::take(ApplyParameter&& apply, ApplyHighlight&& applyHighli
     }
     uint64_t request = highlight.exchange(0, std::memory_order_acquire);
     if (request & kHighlightPosted)
-        applyHighlight(static_cast<long>(static_cast<int32_t>(request & 0xFFFFFFFFu)),
-                       (request & kHighlightOn) != 0);
+        applyHighlight(static_cast<long>(static_cast<int32_t>(request & 0xFFFFFFFFu)), (request & kHighlightOn) != 0);
 }

@@ -12,17 +12,17 @@
 #include "zelParameterManager.h"
 
 enum zelViewKind {
-    kViewFilmKnob,     // film-strip knob, 33 pictures of 55 x 55
-    kViewButton,       // two-picture on/off button
-    kViewEngineKnob,   // vector knob in the dial colours
-    kViewSelector,     // 4 x 2 engine selector
-    kViewLabel,        // bitmap-font text naming an engine knob
-    kViewMeter,        // band level meter
-    kViewInfo,         // click area that shows the information picture
-    kViewSize,         // the editor-size control: 1 x 3 cells on the title bar
-    kViewOversampling, // the Oversampling choice: 1 x 4 cells beside the size cells, where the edition has it
-    kViewProgramName,  // the current program's name on the title bar
-    kViewHint,         // the hint line: a readout of the control in hand, else the hint
+    kViewFilmKnob,      // film-strip knob, 33 pictures of 55 x 55
+    kViewButton,        // two-picture on/off button
+    kViewEngineKnob,    // vector knob in the dial colours
+    kViewSelector,      // 4 x 2 engine selector
+    kViewLabel,         // bitmap-font text naming an engine knob
+    kViewMeter,         // band level meter
+    kViewInfo,          // click area that shows the information picture
+    kViewSize,          // the editor-size control: 1 x 3 cells on the title bar
+    kViewOversampling,  // the Oversampling choice: 1 x 4 cells beside the size cells, where the edition has it
+    kViewProgramName,   // the current program's name on the title bar
+    kViewHint,          // the hint line: a readout of the control in hand, else the hint
 };
 
 struct zelLayoutRect {
@@ -33,12 +33,12 @@ struct zelLayoutRect {
 };
 
 struct zelLayoutEntry {
-    long tag;          // parameter index for parameter controls, kFirstLabelTag..kHintTag otherwise
+    long tag;  // parameter index for parameter controls, kFirstLabelTag..kHintTag otherwise
     zelViewKind kind;
     zelLayoutRect rect;
-    long bitmap;       // resource number, 0 for none
-    long knobParam;    // labels: the engine-knob parameter they name; else -1
-    zelLayoutRect picture; // the information picture's place; else empty
+    long bitmap;            // resource number, 0 for none
+    long knobParam;         // labels: the engine-knob parameter they name; else -1
+    zelLayoutRect picture;  // the information picture's place; else empty
 };
 
 constexpr long kBitmapBackground = 10000;
@@ -125,9 +125,13 @@ constexpr zelLayoutEntry kEditorLayout[] = {
     {kMidMeterTag, kViewMeter, {218, 152, 225, 183}, 0, -1, kNoRect},
     {kLoMeterTag, kViewMeter, {218, 245, 225, 276}, 0, -1, kNoRect},
     {kInfoTag, kViewInfo, {419, 299, 609, 334}, kBitmapInfo, -1, {206, 40, 410, 296}},
-    {kSizeTag, kViewSize, {446, 11, 446 + kEditorSizeCount * kSizeCellWidth, 25}, kBitmapSize, -1, kNoRect},
-    {kZelOversamplingParameter, kViewOversampling, {370, 11, 370 + kZelOversamplingChoices * kOversamplingCellWidth, 25},
-     kBitmapOversampling, -1, kNoRect},
+    {kSizeTag, kViewSize, {446, 11, 446 + kEditorSizeCount* kSizeCellWidth, 25}, kBitmapSize, -1, kNoRect},
+    {kZelOversamplingParameter,
+     kViewOversampling,
+     {370, 11, 370 + kZelOversamplingChoices* kOversamplingCellWidth, 25},
+     kBitmapOversampling,
+     -1,
+     kNoRect},
     {kProgramNameTag, kViewProgramName, {256, 17, 438, 26}, 0, -1, kNoRect},
     {kHintTag, kViewHint, {96, 311, 414, 321}, kBitmapHintBlank, -1, kNoRect},
 };

@@ -25,10 +25,14 @@ constexpr TextKind textKindOf(kx_paramIndex index)
     switch (facts->role) {
     case zelParamRole::Knob:
     case zelParamRole::FilterResonance:
-    case zelParamRole::Compressor: return TextKind::Knob;
-    case zelParamRole::EngineType: return TextKind::EngineType;
-    case zelParamRole::Mode: return TextKind::Mode;
-    default: return TextKind::Base;
+    case zelParamRole::Compressor:
+        return TextKind::Knob;
+    case zelParamRole::EngineType:
+        return TextKind::EngineType;
+    case zelParamRole::Mode:
+        return TextKind::Mode;
+    default:
+        return TextKind::Base;
     }
 }
 
@@ -90,7 +94,8 @@ void zelParameterManager::getValueString(kx_paramIndex index, char* text, int le
                       kEngineNameStrs[namePosition(kLastEngine * getVSTvalue(index) + 0.5f, kZelEngineCount)]);
         break;
     case TextKind::Mode:
-        std::snprintf(work, sizeof work, "%s", kModeNameStrs[namePosition(0.5f + getNaturalValue(index), kZelModeCount)]);
+        std::snprintf(work, sizeof work, "%s",
+                      kModeNameStrs[namePosition(0.5f + getNaturalValue(index), kZelModeCount)]);
         break;
     case TextKind::Base:
         kx_paramManager::getValueString(index, text, length);

@@ -75,9 +75,9 @@ enum class zelParamRole {
 
 struct zelParameterFacts {
     zelParamIndex index;
-    int band;           // a zelBand; kNoBand for a parameter of the whole effect
+    int band;  // a zelBand; kNoBand for a parameter of the whole effect
     zelParamRole role;
-    int knob;           // 0..kZelKnobsPerBand-1 for Knob rows, -1 otherwise
+    int knob;  // 0..kZelKnobsPerBand-1 for Knob rows, -1 otherwise
     const char* longName;
     const char* shortName;
     const char* units;

@@ -35,10 +35,14 @@ ChoiceNames choicesOf(int index)
 {
     const zelParameterFacts* facts = parameterFacts(index);
     switch (facts->role) {
-    case zelParamRole::EngineType: return {kEngineNameStrs, kZelEngineCount};
-    case zelParamRole::Mode: return {kModeNameStrs, kZelModeCount};
-    case zelParamRole::BandSwitch: return {kSwitchNames, 2};
-    default: return {nullptr, 0};
+    case zelParamRole::EngineType:
+        return {kEngineNameStrs, kZelEngineCount};
+    case zelParamRole::Mode:
+        return {kModeNameStrs, kZelModeCount};
+    case zelParamRole::BandSwitch:
+        return {kSwitchNames, 2};
+    default:
+        return {nullptr, 0};
     }
 }
 

@@ -38,9 +38,9 @@ namespace {
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kWildDoubles[] = {0.0,  -0.0, 1.0,   0.5,    -1.0,  2.0,    3.0,     7.0,     8.0,  0.999999,
-                               1e-300, 1e300, -1e300, kInf, -kInf, NAN,    100.0,   1000.0,  20000.0, -80.0,
-                               12.0, 6.0,  -60.0, 1e-45, 5.5,   4294967296.0};
+const double kWildDoubles[] = {0.0,      -0.0,   1.0,   0.5,    -1.0,  2.0,   3.0, 7.0,         8.0,
+                               0.999999, 1e-300, 1e300, -1e300, kInf,  -kInf, NAN, 100.0,       1000.0,
+                               20000.0,  -80.0,  12.0,  6.0,    -60.0, 1e-45, 5.5, 4294967296.0};
 const uint32_t kWildTimes[] = {0, 1, 2, 31, 32, 255, 511, 512, 1023, 2047, 2048, 65536, UINT32_MAX};
 
 struct Events {
@@ -91,7 +91,8 @@ void fill(FuzzedDataProvider& in, Events& events)
         case 0: {
             clap_event_param_value event{};
             event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-            event.param_id = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 28) : in.ConsumeIntegral<uint32_t>();
+            event.param_id = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 28)
+                                              : in.ConsumeIntegral<uint32_t>();
             event.value = in.ConsumeBool() ? in.PickValueInArray(kWildDoubles) : in.ConsumeFloatingPoint<double>();
             events.add(&event, sizeof event);
             break;
@@ -128,8 +129,16 @@ public:
     Session()
     {
         static const clap_host host = {
-            {1, 1, 6}, nullptr, "fuzz", "", "", "1", [](const clap_host*, const char*) -> const void* { return nullptr; },
-            [](const clap_host*) {}, [](const clap_host*) {}, [](const clap_host*) {},
+            {1, 1, 6},
+            nullptr,
+            "fuzz",
+            "",
+            "",
+            "1",
+            [](const clap_host*, const char*) -> const void* { return nullptr; },
+            [](const clap_host*) {},
+            [](const clap_host*) {},
+            [](const clap_host*) {},
         };
         const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
         plugin = factory->create_plugin(factory, &host, "com.brackwater.tressmor");
@@ -149,11 +158,21 @@ public:
     {
         while (in.remaining_bytes() > 0) {
             switch (in.ConsumeIntegralInRange(0, 4)) {
-            case 0: load(in); break;
-            case 1: process(in); break;
-            case 2: flush(in); break;
-            case 3: toggleActive(in); break;
-            default: plugin->reset(plugin); break;
+            case 0:
+                load(in);
+                break;
+            case 1:
+                process(in);
+                break;
+            case 2:
+                flush(in);
+                break;
+            case 3:
+                toggleActive(in);
+                break;
+            default:
+                plugin->reset(plugin);
+                break;
             }
             checkValues();
         }
@@ -183,14 +202,15 @@ private:
         } reader;
         reader.piece = in.ConsumeIntegralInRange<size_t>(1, 300);
         reader.bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 5000));
-        clap_istream stream{&reader, [](const clap_istream* s, void* data, uint64_t size) -> int64_t {
-                                auto* r = static_cast<Reader*>(s->ctx);
-                                size_t n = std::min<size_t>({r->bytes.size() - r->at, static_cast<size_t>(size), r->piece});
-                                if (n > 0)
-                                    std::memcpy(data, r->bytes.data() + r->at, n);
-                                r->at += n;
-                                return static_cast<int64_t>(n);
-                            }};
+        clap_istream stream{
+            &reader, [](const clap_istream* s, void* data, uint64_t size) -> int64_t {
+                auto* r = static_cast<Reader*>(s->ctx);
+                size_t n = std::min<size_t>({r->bytes.size() - r->at, static_cast<size_t>(size), r->piece});
+                if (n > 0)
+                    std::memcpy(data, r->bytes.data() + r->at, n);
+                r->at += n;
+                return static_cast<int64_t>(n);
+            }};
         const std::vector<uint8_t> before = save();
         if (state->load(plugin, &stream)) {
             if (save() != reader.bytes)
@@ -261,7 +281,8 @@ private:
             if (!std::isfinite(value) || value < info.min_value || value > info.max_value)
                 fail("a parameter value outside its range", value);
             char text[64];
-            if (!params->value_to_text(plugin, info.id, value, text, sizeof text) || std::memchr(text, 0, sizeof text) == nullptr)
+            if (!params->value_to_text(plugin, info.id, value, text, sizeof text) ||
+                std::memchr(text, 0, sizeof text) == nullptr)
                 fail("a value without a text", index);
         }
     }

@@ -53,7 +53,8 @@ void checkGlyphs(CVudezizoResource& font, const std::vector<unsigned char>& tabl
     const int header = CVudezizoResource::kTableHeaderSize;
     const int record = CVudezizoResource::kGlyphRecordSize;
     long present = table.size() < static_cast<size_t>(header) ? 0 : static_cast<long>((table.size() - header) / record);
-    if (font.getGlyphCount() < 0 || font.getGlyphCount() > present || font.getGlyphCount() > CVudezizoResource::kMaxGlyphs)
+    if (font.getGlyphCount() < 0 || font.getGlyphCount() > present ||
+        font.getGlyphCount() > CVudezizoResource::kMaxGlyphs)
         fail("glyph count beyond the table or the limit", font.getGlyphCount());
     for (int c = -128; c < 128; ++c) {
         CVudezizoCharInfo info = font.getCharacterInfo(static_cast<char>(c));

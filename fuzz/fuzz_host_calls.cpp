@@ -51,14 +51,36 @@ constexpr float kRunawayMeter = 1000.0f;
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kWildFloats[] = {0.0f,   -0.0f,   1.0f,     0.5f,       -1.0f,     2.0f,       1.0000001f, 0.9999999f,
-                             1e-45f, 1e-38f,  -1e-40f,  1e10f,      1e30f,     3.4e38f,    -3.4e38f,   kInf,
-                             -kInf,  NAN,     -NAN,     44100.0f,   22050.0f,  192000.0f,  384000.0f,  1234.5678f,
-                             0.1f,   -0.5f,   100.0f,   1e-7f,      8000.0f,   2147483648.0f};
-const VstIntPtr kWildInts[] = {0,   1,    -1,   2,    7,    8,         25,        26,     27,        63,
-                               64,  65,   127,  128,  255,  256,       1000,      8192,   8193,      1 << 24,
-                               -32768, 0x7fff, std::numeric_limits<VstInt32>::max(), std::numeric_limits<VstInt32>::min(),
-                               VstIntPtr(1) << 40, std::numeric_limits<VstIntPtr>::max(),
+const float kWildFloats[] = {0.0f,   -0.0f,  1.0f,    0.5f,     -1.0f,    2.0f,         1.0000001f, 0.9999999f,
+                             1e-45f, 1e-38f, -1e-40f, 1e10f,    1e30f,    3.4e38f,      -3.4e38f,   kInf,
+                             -kInf,  NAN,    -NAN,    44100.0f, 22050.0f, 192000.0f,    384000.0f,  1234.5678f,
+                             0.1f,   -0.5f,  100.0f,  1e-7f,    8000.0f,  2147483648.0f};
+const VstIntPtr kWildInts[] = {0,
+                               1,
+                               -1,
+                               2,
+                               7,
+                               8,
+                               25,
+                               26,
+                               27,
+                               63,
+                               64,
+                               65,
+                               127,
+                               128,
+                               255,
+                               256,
+                               1000,
+                               8192,
+                               8193,
+                               1 << 24,
+                               -32768,
+                               0x7fff,
+                               std::numeric_limits<VstInt32>::max(),
+                               std::numeric_limits<VstInt32>::min(),
+                               VstIntPtr(1) << 40,
+                               std::numeric_limits<VstIntPtr>::max(),
                                std::numeric_limits<VstIntPtr>::min()};
 
 float wildFloat(FuzzedDataProvider& in)
@@ -147,10 +169,14 @@ struct TextAnswer {
     bool answersWhetherWritten = false;
 };
 constexpr TextAnswer kTextAnswers[] = {
-    {effGetProgramName, kVstMaxProgNameLen + 1},    {effGetParamLabel, kVstMaxParamStrLen + 1},
-    {effGetParamDisplay, kVstMaxParamStrLen + 1},   {effGetParamName, kVstMaxParamStrLen + 1},
-    {effGetProgramNameIndexed, kVstMaxProgNameLen + 1, true}, {effGetEffectName, kVstMaxEffectNameLen + 1},
-    {effGetVendorString, kVstMaxVendorStrLen + 1},  {effGetProductString, kVstMaxProductStrLen + 1},
+    {effGetProgramName, kVstMaxProgNameLen + 1},
+    {effGetParamLabel, kVstMaxParamStrLen + 1},
+    {effGetParamDisplay, kVstMaxParamStrLen + 1},
+    {effGetParamName, kVstMaxParamStrLen + 1},
+    {effGetProgramNameIndexed, kVstMaxProgNameLen + 1, true},
+    {effGetEffectName, kVstMaxEffectNameLen + 1},
+    {effGetVendorString, kVstMaxVendorStrLen + 1},
+    {effGetProductString, kVstMaxProductStrLen + 1},
 };
 constexpr VstInt32 kTextInputs[] = {effSetProgramName, effCanDo, effString2Parameter};
 
@@ -207,13 +233,15 @@ private:
         VstMidiEvent& e = midi[i];
         e = {};
         e.type = kind == 5 ? static_cast<VstInt32>(wildInt(in)) : kVstMidiType;
-        e.byteSize = in.ConsumeBool() ? static_cast<VstInt32>(sizeof(VstMidiEvent) - 8) : static_cast<VstInt32>(wildInt(in));
+        e.byteSize = in.ConsumeBool() ? static_cast<VstInt32>(sizeof(VstMidiEvent) - 8)
+                                      : static_cast<VstInt32>(wildInt(in));
         e.deltaFrames = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 511) : wildIndex(in);
         // Mostly controller messages on any channel, now and then anything at all.
         unsigned char status = in.ConsumeBool() ? static_cast<unsigned char>(0xB0 | in.ConsumeIntegralInRange(0, 15))
                                                 : in.ConsumeIntegral<unsigned char>();
         e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 8) : in.ConsumeIntegral<unsigned char>());
+        e.midiData[1] = static_cast<char>(in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 8)
+                                                           : in.ConsumeIntegral<unsigned char>());
         e.midiData[2] = static_cast<char>(in.ConsumeIntegral<unsigned char>());
         e.midiData[3] = static_cast<char>(in.ConsumeIntegral<unsigned char>());
         return reinterpret_cast<VstEvent*>(&e);
@@ -465,7 +493,7 @@ private:
     // host may really use, fed a -20 dBFS tone in blocks of the input's sizes.
     void quietProbe(FuzzedDataProvider& in)
     {
-        static const float kRates[] = {8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f,
+        static const float kRates[] = {8000.0f,  11025.0f, 16000.0f, 22050.0f,  32000.0f, 44100.0f,
                                        48000.0f, 88200.0f, 96000.0f, 192000.0f, 384000.0f};
         constexpr float kQuiet = 0.1f, kLimit = 0.5011872f;  // -20 and -6 dBFS
         const float rate = in.ConsumeBool() ? in.PickValueInArray(kRates)

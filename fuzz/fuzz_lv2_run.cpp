@@ -56,10 +56,22 @@ constexpr uint32_t kMaxFrames = 4096;
 constexpr float kRunawayMeter = 1000.0f;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kWildFloats[] = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, 2.0f, 100.0f, 1000.0f, 5500.0f, 10000.0f, 20000.0f,
-                             -80.0f, 12.0f, 1e-45f, 1e30f, -1e30f, 3.4e38f, kInf, -kInf, NAN};
-const double kRates[] = {8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0, 384000.0,
-                         0.0, -1.0, 1.0, 1e12, std::numeric_limits<double>::infinity(), NAN};
+const float kWildFloats[] = {0.0f,     -0.0f,  1.0f,  0.5f,   -1.0f, 2.0f,   100.0f,  1000.0f, 5500.0f, 10000.0f,
+                             20000.0f, -80.0f, 12.0f, 1e-45f, 1e30f, -1e30f, 3.4e38f, kInf,    -kInf,   NAN};
+const double kRates[] = {8000.0,
+                         11025.0,
+                         16000.0,
+                         22050.0,
+                         44100.0,
+                         48000.0,
+                         96000.0,
+                         384000.0,
+                         0.0,
+                         -1.0,
+                         1.0,
+                         1e12,
+                         std::numeric_limits<double>::infinity(),
+                         NAN};
 
 // The URIDs a host hands out; every string gets its own number from 1 on.
 std::vector<std::string> gUris;
@@ -91,9 +103,15 @@ std::vector<unsigned char> makeSequence(FuzzedDataProvider& in, uint32_t frames)
     for (int k = 0; k < count; ++k) {
         LV2_Atom_Event event{};
         switch (in.ConsumeIntegralInRange(0, 3)) {
-        case 0: event.time.frames = in.ConsumeIntegral<int64_t>(); break;
-        case 1: event.time.frames = in.ConsumeIntegralInRange<int64_t>(0, frames); break;
-        default: event.time.frames = in.ConsumeIntegralInRange<int64_t>(0, frames > 0 ? frames - 1 : 0); break;
+        case 0:
+            event.time.frames = in.ConsumeIntegral<int64_t>();
+            break;
+        case 1:
+            event.time.frames = in.ConsumeIntegralInRange<int64_t>(0, frames);
+            break;
+        default:
+            event.time.frames = in.ConsumeIntegralInRange<int64_t>(0, frames > 0 ? frames - 1 : 0);
+            break;
         }
         const int kind = in.ConsumeIntegralInRange(0, 5);
         event.body.type = kind < 4 ? midiType : kind == 4 ? sequenceType : in.ConsumeIntegral<uint32_t>();
@@ -191,8 +209,8 @@ public:
                     controls[in.ConsumeIntegralInRange<uint32_t>(0, kControls - 1)] = wildFloat(in);
                 break;
             case 2:
-                controls[in.ConsumeIntegralInRange<uint32_t>(0, kControls - 1)] =
-                    in.ConsumeFloatingPointInRange(-100.0f, 20000.0f);
+                controls[in.ConsumeIntegralInRange<uint32_t>(0, kControls - 1)] = in.ConsumeFloatingPointInRange(
+                    -100.0f, 20000.0f);
                 break;
             case 3:
                 if (active)
@@ -278,7 +296,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::filesystem::create_directories(gSettingsFolder / kTressmorIdentity.vendorFolder);
     setenv("XDG_CONFIG_HOME", gSettingsFolder.c_str(), 1);
     std::atexit(removeSettingsFolder);
-    std::FILE* map = std::fopen((gSettingsFolder / kTressmorIdentity.vendorFolder / kTressmorIdentity.midiMapFileName).c_str(), "w");
+    std::FILE* map = std::fopen(
+        (gSettingsFolder / kTressmorIdentity.vendorFolder / kTressmorIdentity.midiMapFileName).c_str(), "w");
     if (map != nullptr) {
         // parameter controller: Mode, two Engine Types, a knob, a gain, the filter.
         std::fputs("8 1\n20 2\n12 4\n17 5\n4 6\n21 7\n", map);

@@ -47,8 +47,8 @@ kx_midiMap withoutNoController(const kx_midiMap& map)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("tressmor-fuzz-map-" + std::to_string(getpid()));
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("tressmor-fuzz-map-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / kFile.vendorFolder);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     gFile = root / kFile.vendorFolder / kFileName;

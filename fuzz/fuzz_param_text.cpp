@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("parsed natural value outside the range", natural);
 
     int position = -1;
-    if (params.matchMetricalStr(text.get(), position)
-        && (position < 0 || position >= kx_paramManager::gNumberOfBeatMults))
+    if (params.matchMetricalStr(text.get(), position) &&
+        (position < 0 || position >= kx_paramManager::gNumberOfBeatMults))
         fail("note value position outside the table", position);
 
     if (isRegistered(params, index)) {

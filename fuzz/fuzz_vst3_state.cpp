@@ -130,9 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Stream in(data, size, piece);
     tresult result = kResultFalse;
     switch ((how >> 4) % 3) {
-    case 0: result = gComponent->setState(&in); break;
-    case 1: result = gController->setState(&in); break;
-    default: result = gController->setComponentState(&in); break;
+    case 0:
+        result = gComponent->setState(&in);
+        break;
+    case 1:
+        result = gController->setState(&in);
+        break;
+    default:
+        result = gController->setComponentState(&in);
+        break;
     }
     const std::vector<uint8_t> after = savedState();
     if (result != kResultOk && after != before)

@@ -19,7 +19,6 @@ constexpr const char* kCapabilities[] = {
     "plugAsChannelInsert", "plugAsSend", "1in1out", "1in2out", "2in2out", "receiveVstMidiEvent",
 };
 
-
 // The parameters with two states, which hosts may show as switches.
 constexpr bool isSwitchParameter(int index)
 {
@@ -29,22 +28,24 @@ constexpr bool isSwitchParameter(int index)
 
 }  // namespace
 
-
-AudioEffect* createEffectInstance(audioMasterCallback audioMaster) { return new Tressmor(audioMaster); }
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
+{
+    return new Tressmor(audioMaster);
+}
 
 Tressmor::Tressmor(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kZelParameterCount),
       zelVstEditController(static_cast<AudioEffectX&>(*this)),
       midiLearn(kZelParameterCount, kx_midiLearn::Callbacks{
-                                [this](int index, float value) { setParameterFromController(index, value); },
-                                [this](int index, bool on) {
-                                    if (guiEditor != nullptr)
-                                        highlightTressmorEditor(guiEditor, index, on);
-                                },
-                                [](const kx_midiMap& map) { return SaveMIDIMap(kTressmorMidiMapFile, map); },
-                                [](kx_midiMap& map) { return LoadMIDIMap(kTressmorMidiMapFile, map); },
-                                [this] { midiMapWriter.request(); },
-                            }),
+                                        [this](int index, float value) { setParameterFromController(index, value); },
+                                        [this](int index, bool on) {
+                                            if (guiEditor != nullptr)
+                                                highlightTressmorEditor(guiEditor, index, on);
+                                        },
+                                        [](const kx_midiMap& map) { return SaveMIDIMap(kTressmorMidiMapFile, map); },
+                                        [](kx_midiMap& map) { return LoadMIDIMap(kTressmorMidiMapFile, map); },
+                                        [this] { midiMapWriter.request(); },
+                                    }),
       midiMapWriter([this] { midiLearn.savePendingChanges(); })
 {
     setNumInputs(2);
@@ -117,7 +118,10 @@ bool Tressmor::getProductString(char* text)
     return true;
 }
 
-VstInt32 Tressmor::getVendorVersion() { return kVendorVersion; }
+VstInt32 Tressmor::getVendorVersion()
+{
+    return kVendorVersion;
+}
 
 VstInt32 Tressmor::canDo(char* text)
 {
@@ -139,13 +143,25 @@ void Tressmor::resume()
 
 // ---------------------------------------------------------------- parameters
 
-float Tressmor::getParameter(VstInt32 index) { return paramManager->getVSTvalue(index); }
+float Tressmor::getParameter(VstInt32 index)
+{
+    return paramManager->getVSTvalue(index);
+}
 
-void Tressmor::getParameterName(VstInt32 index, char* text) { paramManager->getName(index, text, 8); }
+void Tressmor::getParameterName(VstInt32 index, char* text)
+{
+    paramManager->getName(index, text, 8);
+}
 
-void Tressmor::getParameterDisplay(VstInt32 index, char* text) { paramManager->getValueString(index, text, 8); }
+void Tressmor::getParameterDisplay(VstInt32 index, char* text)
+{
+    paramManager->getValueString(index, text, 8);
+}
 
-void Tressmor::getParameterLabel(VstInt32 index, char* label) { paramManager->getUnitsName(index, label, 8); }
+void Tressmor::getParameterLabel(VstInt32 index, char* label)
+{
+    paramManager->getUnitsName(index, label, 8);
+}
 
 bool Tressmor::string2parameter(VstInt32 index, char* text)
 {
@@ -311,9 +327,15 @@ void Tressmor::midiMessage(const uint8_t* bytes, int sampleOffset)
     midiLearn.midiMessage(data, sampleOffset);
 }
 
-void Tressmor::handleSpecialClick(int index) { midiLearn.handleSpecialClick(index); }
+void Tressmor::handleSpecialClick(int index)
+{
+    midiLearn.handleSpecialClick(index);
+}
 
-void Tressmor::savePendingMidiMap() { midiLearn.savePendingChanges(); }
+void Tressmor::savePendingMidiMap()
+{
+    midiLearn.savePendingChanges();
+}
 
 void Tressmor::setParameterFromController(int index, float value)
 {
@@ -392,7 +414,10 @@ bool Tressmor::resizeEditor(int width, int height)
 }
 
 // The editor has room for the full name, which hosts of VST 2.4 see cut.
-void Tressmor::programName(char* text, size_t size) { getFullProgramName(text, size); }
+void Tressmor::programName(char* text, size_t size)
+{
+    getFullProgramName(text, size);
+}
 
 void Tressmor::setConnectedChannels(int inputs, int outputs)
 {
@@ -438,7 +463,10 @@ bool Tressmor::isKnobEnabled(int index)
 
 // ---------------------------------------------------------------- programs
 
-void Tressmor::initPresets() { fillFactoryPrograms(programs); }
+void Tressmor::initPresets()
+{
+    fillFactoryPrograms(programs);
+}
 
 void Tressmor::setProgram(VstInt32 program)
 {
@@ -454,7 +482,10 @@ float Tressmor::programValue(int program, int index) const
     return programs[program].value(index);
 }
 
-void Tressmor::setProgramName(char* name) { programs[curProgram].setName(name); }
+void Tressmor::setProgramName(char* name)
+{
+    programs[curProgram].setName(name);
+}
 
 void Tressmor::getProgramName(char* name)
 {

@@ -67,7 +67,6 @@ struct TressmorDcFilter {
     double y1 = 0.0;
 };
 
-
 class Tressmor : public AudioEffectX, public zelVstEditController {
 public:
     explicit Tressmor(audioMasterCallback audioMaster);
@@ -208,8 +207,8 @@ private:
     TressmorDcFilter dcFilter[kNumChannels];
     double dcCoefficient = TressmorDcFilter::coefficientFor(44100.0);
     static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
-    kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother,
-        filterFreqSmoother, compressorSmoother, loXoverSmoother, hiXoverSmoother;
+    kxsp_smoother inputSmoother, outputSmoother, loGainSmoother, midGainSmoother, hiGainSmoother, filterFreqSmoother,
+        compressorSmoother, loXoverSmoother, hiXoverSmoother;
     float loGain = 0.0f, midGain = 0.0f, hiGain = 0.0f, inputGain = 0.0f, outputGain = 0.0f;
     float filterFreq = 0.0f;
     float resonance = 0.0f;
@@ -279,4 +278,3 @@ void highlightTressmorEditor(zelEditor* editor, int index, bool on);
 unsigned long tressmorEditorWindow(zelEditor* editor);
 // The scale the host's user interface asks for (LV2 ui:scaleFactor).
 void setTressmorEditorScale(zelEditor* editor, double scale);
-

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace {
 
 constexpr uint8_t kStateMagic[4] = {'T', 'R', 'S', 'M'};
@@ -38,7 +37,10 @@ float getFloat(const uint8_t* at)
     return value;
 }
 
-bool isHostValue(float value) { return value >= 0.0f && value <= 1.0f; }
+bool isHostValue(float value)
+{
+    return value >= 0.0f && value <= 1.0f;
+}
 
 // A status byte and data bytes of seven bits. The learn and dispatch code
 // reads data bytes as signed, so a data byte of eight bits from a careless
@@ -58,11 +60,20 @@ float limited(float value)
 
 }  // namespace
 
-int TressmorCore::oversamplingFactor(float value) { return 1 << zelOversamplingChoice(value); }
+int TressmorCore::oversamplingFactor(float value)
+{
+    return 1 << zelOversamplingChoice(value);
+}
 
-coreEffect* coreCreateEffect(coreHost* host) { return new TressmorCore(host); }
+coreEffect* coreCreateEffect(coreHost* host)
+{
+    return new TressmorCore(host);
+}
 
-int coreFactoryProgramCount() { return kNumPrograms; }
+int coreFactoryProgramCount()
+{
+    return kNumPrograms;
+}
 
 bool coreFactoryProgramName(int program, char* text, size_t size)
 {
@@ -94,7 +105,10 @@ void TressmorCore::setSampleRate(double rate)
         effect->setSampleRate(static_cast<float>(rate));
 }
 
-void TressmorCore::setMaxBlockSize(uint32_t frames) { effect->setBlockSize(static_cast<VstInt32>(frames)); }
+void TressmorCore::setMaxBlockSize(uint32_t frames)
+{
+    effect->setBlockSize(static_cast<VstInt32>(frames));
+}
 
 void TressmorCore::reset()
 {
@@ -130,8 +144,7 @@ void TressmorCore::process(coreProcessBlock& block)
     block.movedCount = 0;
     const bool hasAudio = block.frames > 0 && block.inputs != nullptr && block.outputs != nullptr &&
                           block.inputCount >= 1 && block.outputCount >= 1 && block.inputs[0] != nullptr &&
-                          block.outputs[0] != nullptr &&
-                          (block.inputCount < 2 || block.inputs[1] != nullptr) &&
+                          block.outputs[0] != nullptr && (block.inputCount < 2 || block.inputs[1] != nullptr) &&
                           (block.outputCount < 2 || block.outputs[1] != nullptr);
     if (hasAudio)
         effect->setConnectedChannels(std::min(block.inputCount, 2), std::min(block.outputCount, 2));
@@ -186,7 +199,8 @@ void TressmorCore::setParameterValue(int index, float value)
 
 uint32_t TressmorCore::latencySamples() const
 {
-    return static_cast<uint32_t>(Tressmor::oversamplingLatency(oversamplingFactor(parameterValue(kOversamplingParameter))));
+    return static_cast<uint32_t>(
+        Tressmor::oversamplingLatency(oversamplingFactor(parameterValue(kOversamplingParameter))));
 }
 
 // The choice is stored as its own host value (k/3); the effect fades over to
@@ -213,7 +227,10 @@ bool TressmorCore::valueFromText(int index, const char* text, float& value) cons
     return facts.valueFromText(index, text, value);
 }
 
-float TressmorCore::naturalFromValue(int index, float value) const { return facts.naturalFromValue(index, value); }
+float TressmorCore::naturalFromValue(int index, float value) const
+{
+    return facts.naturalFromValue(index, value);
+}
 
 float TressmorCore::valueFromNatural(int index, float natural) const
 {
@@ -230,7 +247,10 @@ bool TressmorCore::programName(int program, char* text, size_t size) const
     return true;
 }
 
-int TressmorCore::currentProgram() const { return effect->getCurrentProgram(); }
+int TressmorCore::currentProgram() const
+{
+    return effect->getCurrentProgram();
+}
 
 void TressmorCore::selectProgram(int program)
 {
@@ -310,9 +330,15 @@ bool TressmorCore::loadState(const uint8_t* data, size_t size)
 
 // ---------------------------------------------------------------- meters and learn
 
-void TressmorCore::meterValues(float& hi, float& mid, float& lo) const { effect->getMeterValues(hi, mid, lo); }
+void TressmorCore::meterValues(float& hi, float& mid, float& lo) const
+{
+    effect->getMeterValues(hi, mid, lo);
+}
 
-void TressmorCore::learnClick(int index) { effect->handleSpecialClick(index); }
+void TressmorCore::learnClick(int index)
+{
+    effect->handleSpecialClick(index);
+}
 
 int TressmorCore::armedParameter() const
 {

@@ -5,11 +5,20 @@
 #include "zel.h"
 #include "zelCore.h"
 
-zelEditor* createTressmorEditor(Tressmor* effect) { return new zelEditor(effect, effect); }
+zelEditor* createTressmorEditor(Tressmor* effect)
+{
+    return new zelEditor(effect, effect);
+}
 
-void highlightTressmorEditor(zelEditor* editor, int index, bool on) { editor->highlightControl(index, on); }
+void highlightTressmorEditor(zelEditor* editor, int index, bool on)
+{
+    editor->highlightControl(index, on);
+}
 
-void setTressmorEditorScale(zelEditor* editor, double scale) { editor->setHostScale(scale); }
+void setTressmorEditorScale(zelEditor* editor, double scale)
+{
+    editor->setHostScale(scale);
+}
 
 unsigned long tressmorEditorWindow(zelEditor* editor)
 {
@@ -87,7 +96,10 @@ private:
 
 }  // namespace
 
-coreEditorView* coreCreateEditorView(coreEditController& controller) { return new TressmorOwnEditorView(controller); }
+coreEditorView* coreCreateEditorView(coreEditController& controller)
+{
+    return new TressmorOwnEditorView(controller);
+}
 
 coreEditorView* createTressmorEditorView(Tressmor* effect)
 {

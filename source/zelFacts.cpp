@@ -14,10 +14,13 @@ namespace {
 coreParameterKind kindOf(const zelParameterFacts& facts)
 {
     switch (facts.role) {
-    case zelParamRole::BandSwitch: return coreParameterKind::Switch;
+    case zelParamRole::BandSwitch:
+        return coreParameterKind::Switch;
     case zelParamRole::Mode:
-    case zelParamRole::EngineType: return coreParameterKind::Choice;
-    default: return coreParameterKind::Continuous;
+    case zelParamRole::EngineType:
+        return coreParameterKind::Choice;
+    default:
+        return coreParameterKind::Continuous;
     }
 }
 
@@ -75,9 +78,12 @@ bool naturalInverseIsExact(const zelParameterFacts& facts)
 {
     switch (facts.type) {
     case kParamTypeLinear:
-    case kParamTypeStepped: return facts.minimum == 0.0f && facts.maximum == 1.0f;
-    case kParamTypeOnOff: return true;
-    default: return false;
+    case kParamTypeStepped:
+        return facts.minimum == 0.0f && facts.maximum == 1.0f;
+    case kParamTypeOnOff:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -88,7 +94,10 @@ int zelOversamplingChoice(float value)
     return static_cast<int>(std::floor(limited(value) * (kZelOversamplingChoices - 1) + 0.5f));
 }
 
-coreEffectFacts* coreCreateEffectFacts() { return new TressmorFacts(); }
+coreEffectFacts* coreCreateEffectFacts()
+{
+    return new TressmorFacts();
+}
 
 bool TressmorFacts::parameterInfo(int index, coreParameterInfo& info) const
 {
@@ -198,7 +207,10 @@ bool TressmorFacts::isKnobEnabled(int index, const float* values) const
     return type >= 0 && isEngineKnobUsed(type, knob);
 }
 
-int TressmorFacts::programCount() const { return kNumPrograms; }
+int TressmorFacts::programCount() const
+{
+    return kNumPrograms;
+}
 
 bool TressmorFacts::programName(int program, char* text, size_t size) const
 {

@@ -2,4 +2,7 @@
 // (the LV2 UI, the bundle generator) links no effect.
 #include "zelIdentity.h"
 
-const coreIdentity& coreEffectIdentity() { return kTressmorIdentity; }
+const coreIdentity& coreEffectIdentity()
+{
+    return kTressmorIdentity;
+}

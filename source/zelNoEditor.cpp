@@ -5,14 +5,26 @@
 #include "zel.h"
 #include "zelCore.h"
 
-zelEditor* createTressmorEditor(Tressmor* /*effect*/) { return nullptr; }
+zelEditor* createTressmorEditor(Tressmor* /*effect*/)
+{
+    return nullptr;
+}
 
 void highlightTressmorEditor(zelEditor* /*editor*/, int /*index*/, bool /*on*/) {}
 
-unsigned long tressmorEditorWindow(zelEditor* /*editor*/) { return 0; }
+unsigned long tressmorEditorWindow(zelEditor* /*editor*/)
+{
+    return 0;
+}
 
 void setTressmorEditorScale(zelEditor* /*editor*/, double /*scale*/) {}
 
-coreEditorView* createTressmorEditorView(Tressmor* /*effect*/) { return nullptr; }
+coreEditorView* createTressmorEditorView(Tressmor* /*effect*/)
+{
+    return nullptr;
+}
 
-coreEditorView* coreCreateEditorView(coreEditController& /*controller*/) { return nullptr; }
+coreEditorView* coreCreateEditorView(coreEditController& /*controller*/)
+{
+    return nullptr;
+}

@@ -14,9 +14,15 @@ inline void keepPeak(float& peak, const float* x, int n)
     }
 }
 
-inline bool isThru(const zelDistortEngine* engine) { return engine->getEngineType() == kEngineThru; }
+inline bool isThru(const zelDistortEngine* engine)
+{
+    return engine->getEngineType() == kEngineThru;
+}
 
-int validFactor(int factor) { return factor == 2 || factor == 4 || factor == 8 ? factor : 1; }
+int validFactor(int factor)
+{
+    return factor == 2 || factor == 4 || factor == 8 ? factor : 1;
+}
 
 }  // namespace
 
@@ -27,7 +33,10 @@ TressmorOversampling::TressmorOversampling(EngineTable& engines) : engines(engin
         fade[k] = static_cast<float>(0.5 - 0.5 * std::cos(3.141592653589793 * k / kFadeSamples));
 }
 
-void TressmorOversampling::request(int wanted) { requested.store(validFactor(wanted), std::memory_order_relaxed); }
+void TressmorOversampling::request(int wanted)
+{
+    requested.store(validFactor(wanted), std::memory_order_relaxed);
+}
 
 void TressmorOversampling::switchToRequested()
 {
@@ -144,8 +153,8 @@ void TressmorOversampling::downAndAlign(int c, bool fed, int n)
         result[i] += thru[i];
 }
 
-void TressmorOversampling::runMulti(float* const (&rows)[kZelBandCount], zelDistortEngine* const (&current)[kZelBandCount],
-                                    int c, int n)
+void TressmorOversampling::runMulti(float* const (&rows)[kZelBandCount],
+                                    zelDistortEngine* const (&current)[kZelBandCount], int c, int n)
 {
     const int highN = n * factor;
     bool fed = false;

@@ -16,7 +16,7 @@ constexpr float kWarp = 0.714286f;
 constexpr float kDegrade = 0.857143f;
 constexpr float kRingMod = 1.0f;
 
-} // namespace
+}  // namespace
 
 void TressmorProgram::setName(const char* text)
 {
@@ -41,6 +41,7 @@ void fillFactoryPrograms(TressmorProgram (&programs)[kNumPrograms])
 // of the programs checks this and says how to rebalance a changed row.
 // Resonance stays at 0.3 or below when the cutoff is near the top of its range,
 // where more makes the filter ring on its own.
+// clang-format off
 const TressmorProgram kPresetData[kNumPrograms] = {
     // 0: Every band passes untouched: the starting point for a Multi program.
     {"Multi Init",
@@ -363,3 +364,4 @@ const TressmorProgram kPresetData[kNumPrograms] = {
       0.12, 0.4, 0, kDistort,  0, 0, 0, kThru,  0, 0, 0, kThru,
       0.92, 0, 0.5, 0.403, 0.15}},
 };
+// clang-format on

@@ -114,8 +114,8 @@ const Tressmor::BandMembers Tressmor::kBandMembers[kZelBandCount] = {
 Tressmor::BandState Tressmor::bandState(int band)
 {
     const BandMembers& m = kBandMembers[band];
-    return {this->*m.gainSmoother, this->*m.gain, this->*m.peak, this->*m.meter, publishedMeters[band],
-            curEngine[band]};
+    return {this->*m.gainSmoother, this->*m.gain,         this->*m.peak,
+            this->*m.meter,        publishedMeters[band], curEngine[band]};
 }
 
 // The smoothers glide once per control step; the output level and the

@@ -145,10 +145,10 @@ public:
 private:
     int writeCopy();
 
-    kx_midiMap map;                // under mapGuard
-    unsigned changeCount = 0;      // under mapGuard
-    unsigned savedChangeCount = 0; // under mapGuard
-    kx_midiMap saveCopy;           // under fileGuard
+    kx_midiMap map;                 // under mapGuard
+    unsigned changeCount = 0;       // under mapGuard
+    unsigned savedChangeCount = 0;  // under mapGuard
+    kx_midiMap saveCopy;            // under fileGuard
     Saver saver;
     kx_tryLock mapGuard;
     kx_tryLock fileGuard;

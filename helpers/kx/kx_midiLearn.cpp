@@ -285,8 +285,17 @@ kx_midiMapWriter::kx_midiMapWriter(std::function<void()> write) : write(std::mov
     Thread::shared().join(this);
 }
 
-kx_midiMapWriter::~kx_midiMapWriter() { stop(); }
+kx_midiMapWriter::~kx_midiMapWriter()
+{
+    stop();
+}
 
-void kx_midiMapWriter::stop() { Thread::shared().leave(this); }
+void kx_midiMapWriter::stop()
+{
+    Thread::shared().leave(this);
+}
 
-int kx_midiMapWriter::runningThreads() { return Thread::shared().running(); }
+int kx_midiMapWriter::runningThreads()
+{
+    return Thread::shared().running();
+}

@@ -10,8 +10,8 @@
 #include <limits>
 
 const float kx_paramManager::gBeatMults[kx_paramManager::gNumberOfBeatMults + 1] = {
-    0.125f, 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f, 2.0f / 3.0f, 0.75f,
-    1.0f,   4.0f / 3.0f, 1.5f,  2.0f,        8.0f / 3.0f, 3.0f, 4.0f, 4.0f,
+    0.125f, 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f,      0.5f, 2.0f / 3.0f, 0.75f,
+    1.0f,   4.0f / 3.0f, 1.5f,  2.0f,        8.0f / 3.0f, 3.0f, 4.0f,        4.0f,
 };
 
 const char* const kx_paramManager::beatTimeStr[kx_paramManager::gNumberOfBeatMults + 1] = {
@@ -28,7 +28,7 @@ constexpr std::size_t kLongestNumberText = 64;
 
 // Typed note values in position order 0..14.
 constexpr const char* kTypedNoteValues[kx_paramManager::gNumberOfBeatMults] = {
-    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8", "1/4T", "1/8.",
+    "1/32", "1/16T", "1/16", "1/8T", "1/16.", "1/8",  "1/4T", "1/8.",
     "1/4",  "1/2T",  "1/4.", "1/2",  "1/1T",  "1/2.", "1/1",
 };
 
@@ -308,9 +308,15 @@ void kx_paramManager::stepNaturalValue(kx_paramIndex index, float direction)
     setNaturalValue(index, natural);
 }
 
-void kx_paramManager::incrementNaturalValue(kx_paramIndex index) { stepNaturalValue(index, 1.0f); }
+void kx_paramManager::incrementNaturalValue(kx_paramIndex index)
+{
+    stepNaturalValue(index, 1.0f);
+}
 
-void kx_paramManager::decrementNaturalValue(kx_paramIndex index) { stepNaturalValue(index, -1.0f); }
+void kx_paramManager::decrementNaturalValue(kx_paramIndex index)
+{
+    stepNaturalValue(index, -1.0f);
+}
 
 void kx_paramManager::setAuxValue(kx_paramIndex index, std::int32_t value)
 {
@@ -347,8 +353,8 @@ void kx_paramManager::randomize(kx_paramIndex index)
         return;
     }
     const kx_paramRecord& record = recordOrZero(index);
-    const bool isSwitch = record.type == kParamTypeOnOff
-                          || (record.type == kParamTypeStepped && record.minimum == 0.0f && record.maximum == 1.0f);
+    const bool isSwitch = record.type == kParamTypeOnOff ||
+                          (record.type == kParamTypeStepped && record.minimum == 0.0f && record.maximum == 1.0f);
     const int draw = std::rand();
     if (isSwitch) {
         setVSTvalue(index, (draw & 1) != 0 ? 1.0f : 0.0f);
@@ -625,8 +631,8 @@ bool kx_paramManager::naturalValueFromString(kx_paramIndex index, const char* te
     bool parsed = false;
     if (text == nullptr) {
         parsed = false;
-    } else if (record.type == kParamTypeMetrical
-               || ((record.type == kParamTypeTime || record.type == kParamTypeRate) && synced)) {
+    } else if (record.type == kParamTypeMetrical ||
+               ((record.type == kParamTypeTime || record.type == kParamTypeRate) && synced)) {
         int position = 0;
         parsed = matchMetricalStr(text, position);
         if (parsed) {

@@ -140,7 +140,7 @@ public:
     // The metrical table: 15 note values; entry 15 repeats entry 14 so that a
     // host value of exactly 1 still names a valid position.
     static constexpr int gNumberOfBeatMults = 15;
-    static const float gBeatMults[gNumberOfBeatMults + 1];        // length in beats
+    static const float gBeatMults[gNumberOfBeatMults + 1];         // length in beats
     static const char* const beatTimeStr[gNumberOfBeatMults + 1];  // 5-character display names
 
 private:

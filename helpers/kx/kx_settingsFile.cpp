@@ -27,7 +27,7 @@ bool storable(const std::string& text)
     return text.find_first_of("\r\n") == std::string::npos && text.find('\0') == std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 void kx_settings::parse(const char* text, std::size_t length)
 {

@@ -65,8 +65,7 @@ long CHighlightFrame::getKnobMode() const
     return kLinearMode;
 }
 
-void CHighlightFrame::setHighlightColor(unsigned char red, unsigned char green, unsigned char blue,
-                                        unsigned char alpha)
+void CHighlightFrame::setHighlightColor(unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha)
 {
     highlightColor = CColor{red, green, blue, alpha};
     setDirty(true);

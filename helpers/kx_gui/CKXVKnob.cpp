@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-CKXVKnob::CKXVKnob(const CRect& size, CControlListener* listener, long tag, const CColor& outline,
-                   const CColor& fill, const CColor& disabledOutline, const CColor& disabledFill, CBitmap* background)
+CKXVKnob::CKXVKnob(const CRect& size, CControlListener* listener, long tag, const CColor& outline, const CColor& fill,
+                   const CColor& disabledOutline, const CColor& disabledFill, CBitmap* background)
     : CKnob(size, listener, tag, background, nullptr, CPoint(0, 0)), colorOutline(outline), colorFill(fill),
       colorOutlineDisabled(disabledOutline), colorFillDisabled(disabledFill), colorCurrentOutline(outline),
       colorCurrentFill(fill)
@@ -21,8 +21,7 @@ float CKXVKnob::endAngleFor(float value)
 {
     // 3π/2 of travel after the start angle and the 0.1 rad sliver, summed in
     // double and stored as float.
-    return static_cast<float>(static_cast<double>(value) * 4.71238898038469 + 2.256194591522217 +
-                              0.10000000149011612);
+    return static_cast<float>(static_cast<double>(value) * 4.71238898038469 + 2.256194591522217 + 0.10000000149011612);
 }
 
 void CKXVKnob::draw(CDrawContext* context)

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-CKXVMeter::CKXVMeter(const CRect& size, long tag, const CColor& color, const CColor& fill,
-                     const CColor& disabledColor, const CColor& disabledFill)
+CKXVMeter::CKXVMeter(const CRect& size, long tag, const CColor& color, const CColor& fill, const CColor& disabledColor,
+                     const CColor& disabledFill)
     : CControl(size, nullptr, tag, nullptr), color(color), colorFill(fill), colorDisabled(disabledColor),
       colorFillDisabled(disabledFill), colorCurrent(color), colorCurrentFill(fill)
 {

@@ -16,8 +16,7 @@ bool isNamed(const char* name, const char* expected)
     return name != nullptr && std::strcmp(name, expected) == 0;
 }
 
-void drawBackground(CBitmap* bitmap, CDrawContext* context, const CRect& size, const CPoint& source,
-                    bool transparent)
+void drawBackground(CBitmap* bitmap, CDrawContext* context, const CRect& size, const CPoint& source, bool transparent)
 {
     if (bitmap == nullptr)
         return;
@@ -37,7 +36,7 @@ short lengthAsCount(size_t length)
     return static_cast<short>(std::min<size_t>(length, 32767));
 }
 
-} // namespace
+}  // namespace
 
 // ---- CKXMovieButton
 
@@ -71,8 +70,7 @@ CView* CKXMovieButton::newCopy() const
 
 CSelectorSwitch::CSelectorSwitch(const CRect& size, CControlListener* listener, long tag, long rows, long columns,
                                  CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), offset(offset), rows(rows), columns(columns),
-      count(rows * columns)
+    : CControl(size, listener, tag, background), offset(offset), rows(rows), columns(columns), count(rows * columns)
 {
     // Without a picture or a grid the cells have no size and the mouse does nothing.
     if (background != nullptr && rows > 0 && columns > 0) {

@@ -68,12 +68,12 @@ protected:
 struct CVudezizoCharInfo {
     uint16_t code = 0;
     uint16_t reserved = 0;
-    uint16_t x = 0;       // cell in the glyph image
+    uint16_t x = 0;  // cell in the glyph image
     uint16_t y = 0;
     uint16_t width = 0;
     uint16_t height = 0;
-    uint16_t offset = 0;  // drawn this far left of the pen
-    uint16_t advance = 0; // the pen moves this far right after the glyph
+    uint16_t offset = 0;   // drawn this far left of the pen
+    uint16_t advance = 0;  // the pen moves this far right after the glyph
 };
 
 class CVudezizoResource : public CBaseObject {

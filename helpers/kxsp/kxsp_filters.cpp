@@ -38,7 +38,7 @@ namespace {
 constexpr float kDefaultFrequency = 1000.0f;
 constexpr float kDefaultQ = 0.707f;
 constexpr double kTwoPi = 6.283185307179586;
-}
+}  // namespace
 
 float kxsp_filter_rbj::coefficientFrequency() const
 {
@@ -109,7 +109,6 @@ void kxsp_filter_rbj_high_pass::recalculate()
 }
 
 // -------------------------------------------------------- kxsp_filter_kx_moog
-
 
 kxsp_filter_kx_moog::kxsp_filter_kx_moog()
 {

@@ -271,8 +271,8 @@ private:
     }
     Ladder<double> ladder() const
     {
-        return {in1, in2, in3, in4, out1, out2, out3, out4,
-                feedback, resonance * 0.75 + 1.0, 0.35013 * fc4, oneMinusFc};
+        return {in1,           in2,       in3, in4, out1, out2, out3, out4, feedback, resonance * 0.75 + 1.0,
+                0.35013 * fc4, oneMinusFc};
     }
     static Ladder<kxsp_lanes2d> pairOf(const Ladder<double>& l, const Ladder<double>& r)
     {
@@ -293,8 +293,8 @@ private:
     }
     static Ladder<double> laneOf(const Ladder<kxsp_lanes2d>& s, int lane)
     {
-        return {s.in1[lane],      s.in2[lane],   s.in3[lane],  s.in4[lane],       s.out1[lane], s.out2[lane],
-                s.out3[lane],     s.out4[lane],  s.feedback[lane], s.drive[lane], s.gain[lane], s.oneMinusFc[lane]};
+        return {s.in1[lane],  s.in2[lane],  s.in3[lane],      s.in4[lane],   s.out1[lane], s.out2[lane],
+                s.out3[lane], s.out4[lane], s.feedback[lane], s.drive[lane], s.gain[lane], s.oneMinusFc[lane]};
     }
     void keepStages(const Ladder<double>& s)
     {
@@ -328,10 +328,7 @@ private:
 // the right one with the other, and a run leaves it as it found it.
 class kxsp_moog_mono_run {
 public:
-    explicit kxsp_moog_mono_run(kxsp_filter_kx_moog& f)
-        : filter(f), ladder(f.ladder()), noise(*f.teenyNoise)
-    {
-    }
+    explicit kxsp_moog_mono_run(kxsp_filter_kx_moog& f) : filter(f), ladder(f.ladder()), noise(*f.teenyNoise) {}
     ~kxsp_moog_mono_run()
     {
         *filter.teenyNoise = noise;

@@ -137,8 +137,8 @@ class kxsp_crossover_lanes {
 
 public:
     explicit kxsp_crossover_lanes(kxsp_filter_crossover_lr_4* const (&crossovers)[kChannels])
-        : first(sectionsOf(crossovers, true)), second(sectionsOf(crossovers, false)),
-          firstLanes(first.sections), secondLanes(second.sections)
+        : first(sectionsOf(crossovers, true)), second(sectionsOf(crossovers, false)), firstLanes(first.sections),
+          secondLanes(second.sections)
     {
     }
     ~kxsp_crossover_lanes()

@@ -65,10 +65,14 @@ const Designs& designs()
 int stagesOf(int factor)
 {
     switch (factor) {
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    default: return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -97,7 +101,10 @@ Lanes load(const float* at)
     return v;
 }
 
-void store(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
+void store(float* at, Lanes v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
 
 // y[j] = sum over the pairs of pair[i] * (x[j - i] + x[j - (taps - 1 - i)]),
 // for j = 0 .. count - 1 rounded up to whole lanes; x points at the run, with
@@ -136,7 +143,10 @@ void symmetricFir(const kxsp_halfband& f, const float* x, int count, float* y)
 
 }  // namespace
 
-int kxsp_oversampling_stages(int factor) { return stagesOf(factor); }
+int kxsp_oversampling_stages(int factor)
+{
+    return stagesOf(factor);
+}
 
 int kxsp_oversampling_latency(int factor)
 {
@@ -144,7 +154,10 @@ int kxsp_oversampling_latency(int factor)
     return (cascadeDelay(stages) + paddingOf(stages)) >> stages;
 }
 
-const kxsp_halfband& kxsp_halfband::stage(int index) { return designs().stages[index]; }
+const kxsp_halfband& kxsp_halfband::stage(int index)
+{
+    return designs().stages[index];
+}
 
 double kxsp_halfband::response(double frequency) const
 {
@@ -278,7 +291,10 @@ void kxsp_latency_delay::setDelay(int samples)
     clear();
 }
 
-void kxsp_latency_delay::clear() { std::memset(line, 0, sizeof line); }
+void kxsp_latency_delay::clear()
+{
+    std::memset(line, 0, sizeof line);
+}
 
 void kxsp_latency_delay::process(const float* in, int n, float* out)
 {

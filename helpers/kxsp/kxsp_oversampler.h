@@ -61,8 +61,8 @@ int kxsp_oversampling_stages(int factor);
 // One half-band stage's taps: the nonzero taps of the FIR branch in pairs.
 struct kxsp_halfband {
     static constexpr int kMaxTaps = 30;
-    int taps = 0;    // nonzero taps of the FIR branch, 2m + 2
-    int centre = 0;  // m: the delay of the centre-tap branch, in input samples
+    int taps = 0;                   // nonzero taps of the FIR branch, 2m + 2
+    int centre = 0;                 // m: the delay of the centre-tap branch, in input samples
     float pair[kMaxTaps / 2] = {};  // h[2i], i = 0 .. taps/2 - 1
 
     // The designed stage 0, 1 or 2 (base rate <-> 2x, 2x <-> 4x, 4x <-> 8x).

@@ -34,7 +34,10 @@ float filter_downsample_dsp(filter_downsample* obj, float x)
     return obj->output;
 }
 
-float filter_downsample_get_output(const filter_downsample* obj) { return obj->output; }
+float filter_downsample_get_output(const filter_downsample* obj)
+{
+    return obj->output;
+}
 
 // -------------------------------------------------------------- filter_derez
 
@@ -104,4 +107,7 @@ float filter_derez_dsp(filter_derez* obj, float x)
     return obj->output;
 }
 
-float filter_derez_get_output(const filter_derez* obj) { return obj->output; }
+float filter_derez_get_output(const filter_derez* obj)
+{
+    return obj->output;
+}

@@ -4,6 +4,7 @@
 
 #include "mvrmain.h"
 
+// clang-format off
 const float quarterSine[kQuarterSineSize] = {
     0.000000f, 0.012272f, 0.024541f, 0.036807f, 0.049068f, 0.061321f, 0.073565f, 0.085797f,
     0.098017f, 0.110222f, 0.122411f, 0.134581f, 0.146730f, 0.158858f, 0.170962f, 0.183040f,
@@ -22,6 +23,7 @@ const float quarterSine[kQuarterSineSize] = {
     0.980785f, 0.983105f, 0.985278f, 0.987301f, 0.989177f, 0.990903f, 0.992480f, 0.993907f,
     0.995185f, 0.996313f, 0.997290f, 0.998118f, 0.998795f, 0.999322f, 0.999699f, 0.999925f,
 };
+// clang-format on
 
 namespace {
 
@@ -118,29 +120,82 @@ void buildThreeLevelStep(float* t)
         t[k] = k < 170 ? -1.0f : (k < 341 ? 0.0f : 1.0f);
 }
 
-void buildSquare(float* t) { fillPulse(t, 256, 1.0f, -1.0f); }
-void buildNarrowPulse(float* t) { fillPulse(t, 52, 1.0f, -1.0f); }
-void buildQuarterPulse(float* t) { fillPulse(t, 128, 1.0f, -1.0f); }
-void buildThirdPulse(float* t) { fillPulse(t, 170, 1.0f, -1.0f); }
-void buildUnipolarSquare(float* t) { fillPulse(t, 256, 1.0f, 0.0f); }
-void buildStaircase4(float* t) { fillStaircase(t, 4, 128, 0.6666667f); }
-void buildStaircase5(float* t) { fillStaircase(t, 5, 102, 0.5f); }
-void buildStaircase7(float* t) { fillStaircase(t, 7, 73, 0.33333334f); }
-void buildStaircase9(float* t) { fillStaircase(t, 9, 56, 0.25f); }
-void buildStaircase13(float* t) { fillStaircase(t, 13, 39, 0.16666667f); }
-void buildStaircase17(float* t) { fillStaircase(t, 17, 30, 0.125f); }
+void buildSquare(float* t)
+{
+    fillPulse(t, 256, 1.0f, -1.0f);
+}
+void buildNarrowPulse(float* t)
+{
+    fillPulse(t, 52, 1.0f, -1.0f);
+}
+void buildQuarterPulse(float* t)
+{
+    fillPulse(t, 128, 1.0f, -1.0f);
+}
+void buildThirdPulse(float* t)
+{
+    fillPulse(t, 170, 1.0f, -1.0f);
+}
+void buildUnipolarSquare(float* t)
+{
+    fillPulse(t, 256, 1.0f, 0.0f);
+}
+void buildStaircase4(float* t)
+{
+    fillStaircase(t, 4, 128, 0.6666667f);
+}
+void buildStaircase5(float* t)
+{
+    fillStaircase(t, 5, 102, 0.5f);
+}
+void buildStaircase7(float* t)
+{
+    fillStaircase(t, 7, 73, 0.33333334f);
+}
+void buildStaircase9(float* t)
+{
+    fillStaircase(t, 9, 56, 0.25f);
+}
+void buildStaircase13(float* t)
+{
+    fillStaircase(t, 13, 39, 0.16666667f);
+}
+void buildStaircase17(float* t)
+{
+    fillStaircase(t, 17, 30, 0.125f);
+}
 
 using TableBuilder = void (*)(float*);
 
 // Indexed by waveform number; numbers without a table of their own are null.
 constexpr TableBuilder kTableBuilders[kWaveformCount] = {
-    buildSine, buildSquare, buildTriangle, nullptr,
-    buildRisingRamp, buildNarrowPulse, buildQuarterPulse, nullptr,
-    nullptr, buildThirdPulse, buildUnipolarSine, buildUnipolarSquare,
-    buildUnipolarTriangle, buildUnipolarRamp, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    buildThreeLevelStep, buildStaircase4, buildStaircase5, buildStaircase7,
-    buildStaircase9, buildStaircase13, buildStaircase17,
+    buildSine,
+    buildSquare,
+    buildTriangle,
+    nullptr,
+    buildRisingRamp,
+    buildNarrowPulse,
+    buildQuarterPulse,
+    nullptr,
+    nullptr,
+    buildThirdPulse,
+    buildUnipolarSine,
+    buildUnipolarSquare,
+    buildUnipolarTriangle,
+    buildUnipolarRamp,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    buildThreeLevelStep,
+    buildStaircase4,
+    buildStaircase5,
+    buildStaircase7,
+    buildStaircase9,
+    buildStaircase13,
+    buildStaircase17,
 };
 
 void buildWaveform(gen_wavetable* obj)
@@ -226,7 +281,10 @@ void gen_wavetable_set_sampling_rate(gen_wavetable* obj, float rate)
 
 void gen_wavetable_free(gen_wavetable*) {}
 
-int gen_wavetable_load_file(gen_wavetable*, const char*) { return 0; }
+int gen_wavetable_load_file(gen_wavetable*, const char*)
+{
+    return 0;
+}
 
 void gen_wavetable_set_attr(gen_wavetable* obj, int id, float value)
 {
@@ -282,4 +340,7 @@ float gen_wavetable_dsp_phasor(gen_wavetable* obj, float p)
     return readTable(obj);
 }
 
-float gen_wavetable_get_output(const gen_wavetable* obj) { return obj->output; }
+float gen_wavetable_get_output(const gen_wavetable* obj)
+{
+    return obj->output;
+}

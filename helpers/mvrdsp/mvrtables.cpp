@@ -49,8 +49,7 @@ bool curvePoint(int kind, int i, int size, float a, float b, float& point)
     }
     case kTableLogarithmic: {
         const double scale = b == 0.0f ? 1.0 : static_cast<double>(b);
-        point = i == 0 ? 0.0f
-                       : static_cast<float>((std::log10(0.9 * static_cast<double>(x) + 0.1) + 1.0) * scale);
+        point = i == 0 ? 0.0f : static_cast<float>((std::log10(0.9 * static_cast<double>(x) + 0.1) + 1.0) * scale);
         return true;
     }
     case kTableDecibel:
@@ -59,8 +58,8 @@ bool curvePoint(int kind, int i, int size, float a, float b, float& point)
         } else if (i == size - 1) {
             point = b;
         } else {
-            point = static_cast<float>((static_cast<double>(b) - 0.25)
-                                       + 44.0 * std::log10(static_cast<double>(x) + 0.0131));
+            point = static_cast<float>((static_cast<double>(b) - 0.25) +
+                                       44.0 * std::log10(static_cast<double>(x) + 0.0131));
         }
         return true;
     case kTablePanLeft: {
@@ -75,7 +74,8 @@ bool curvePoint(int kind, int i, int size, float a, float b, float& point)
     }
     case kTableMeter: {
         const float range = a * b;
-        point = static_cast<float>(limitToUnit(20.0 * std::log10(static_cast<double>(x)) / static_cast<double>(range) + 1.0));
+        point = static_cast<float>(
+            limitToUnit(20.0 * std::log10(static_cast<double>(x)) / static_cast<double>(range) + 1.0));
         return true;
     }
     case kTableSineBipolar:
@@ -159,8 +159,8 @@ float table_lookup(_table_struct* table, float x)
     const float position = static_cast<float>(table->size - 1) * limitPosition(x);
     const int i = static_cast<int>(position);
     const float fraction = position - static_cast<float>(i);
-    const double result = static_cast<double>(table->data[i]) * (1.0 - static_cast<double>(fraction))
-                          + static_cast<double>(fraction * table->data[i + 1]);
+    const double result = static_cast<double>(table->data[i]) * (1.0 - static_cast<double>(fraction)) +
+                          static_cast<double>(fraction * table->data[i + 1]);
     table->output = static_cast<float>(result);
     return table->output;
 }
@@ -200,10 +200,12 @@ float table_inverse_calculate(int kind, float y, float a, float b)
     case kTableExponential: {
         const float valueRatio = y / a;
         const float rangeRatio = b / a;
-        return static_cast<float>(std::log(static_cast<double>(valueRatio)) / std::log(static_cast<double>(rangeRatio)));
+        return static_cast<float>(std::log(static_cast<double>(valueRatio)) /
+                                  std::log(static_cast<double>(rangeRatio)));
     }
     case kTableLogarithmic: {
-        const double exponent = 2.302585093 * (static_cast<double>(y) - static_cast<double>(b)) / static_cast<double>(b);
+        const double exponent = 2.302585093 * (static_cast<double>(y) - static_cast<double>(b)) /
+                                static_cast<double>(b);
         return static_cast<float>((std::exp(exponent) * 10.0 - 1.0) * 0.1111111111);
     }
     case kTableDecibel: {

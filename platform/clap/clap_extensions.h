@@ -92,8 +92,7 @@ struct clap_plugin_params {
     uint32_t (*count)(const clap_plugin* plugin);
     bool (*get_info)(const clap_plugin* plugin, uint32_t param_index, clap_param_info* info);
     bool (*get_value)(const clap_plugin* plugin, clap_id param_id, double* value);
-    bool (*value_to_text)(const clap_plugin* plugin, clap_id param_id, double value, char* display,
-                          uint32_t size);
+    bool (*value_to_text)(const clap_plugin* plugin, clap_id param_id, double value, char* display, uint32_t size);
     bool (*text_to_value)(const clap_plugin* plugin, clap_id param_id, const char* display, double* value);
     void (*flush)(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out);
 };

@@ -18,10 +18,9 @@ std::unique_ptr<clapFloatingWindow> clapFloatingWindow::open(int width, int heig
     }
     made->display = display;
     const int screen = DefaultScreen(display);
-    made->handle = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
-                                       static_cast<unsigned>(width > 0 ? width : 1),
-                                       static_cast<unsigned>(height > 0 ? height : 1), 0,
-                                       BlackPixel(display, screen), BlackPixel(display, screen));
+    made->handle = XCreateSimpleWindow(
+        display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width > 0 ? width : 1),
+        static_cast<unsigned>(height > 0 ? height : 1), 0, BlackPixel(display, screen), BlackPixel(display, screen));
     Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     made->deleteAtom = deleteAtom;
     XSetWMProtocols(display, made->handle, &deleteAtom, 1);

@@ -59,9 +59,12 @@ double clapParameters::clapValue(clap_id id, float host) const
     if (id >= rows.size())
         return 0.0;
     switch (rows[id].units) {
-    case Row::Units::Steps: return std::nearbyint(effect->naturalFromValue(static_cast<int>(id), host));
-    case Row::Units::Natural: return effect->naturalFromValue(static_cast<int>(id), host);
-    case Row::Units::Host: break;
+    case Row::Units::Steps:
+        return std::nearbyint(effect->naturalFromValue(static_cast<int>(id), host));
+    case Row::Units::Natural:
+        return effect->naturalFromValue(static_cast<int>(id), host);
+    case Row::Units::Host:
+        break;
     }
     return host;
 }

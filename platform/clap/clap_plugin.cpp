@@ -64,7 +64,10 @@ clapPlugin::clapPlugin(const clap_plugin_descriptor* descriptor, const clap_host
     record.plugin_data = this;
 }
 
-clapPlugin::~clapPlugin() { delete effect; }
+clapPlugin::~clapPlugin()
+{
+    delete effect;
+}
 
 clapPlugin* clapPlugin::of(const clap_plugin* plugin)
 {
@@ -126,9 +129,15 @@ bool clapPlugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t ma
     return true;
 }
 
-void clapPlugin::deactivate() { active = false; }
+void clapPlugin::deactivate()
+{
+    active = false;
+}
 
-bool clapPlugin::startProcessing() { return effect != nullptr; }
+bool clapPlugin::startProcessing()
+{
+    return effect != nullptr;
+}
 
 void clapPlugin::stopProcessing() {}
 
@@ -292,17 +301,23 @@ void clapPlugin::sendGestures(const clap_output_events* out)
         if (out == nullptr || out->try_push == nullptr)
             continue;
         clap_event_param_gesture event{};
-        const uint16_t type =
-            gesture.kind == clapGesture::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+        const uint16_t type = gesture.kind == clapGesture::Begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                 : CLAP_EVENT_PARAM_GESTURE_END;
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
         event.param_id = static_cast<clap_id>(gesture.index);
         out->try_push(out, &event.header);
     }
 }
 
-void clapPlugin::gestureBegan(int index) { queueGesture({clapGesture::Begin, index, 0.0f}); }
+void clapPlugin::gestureBegan(int index)
+{
+    queueGesture({clapGesture::Begin, index, 0.0f});
+}
 
-void clapPlugin::gestureValue(int index, float value) { queueGesture({clapGesture::Value, index, value}); }
+void clapPlugin::gestureValue(int index, float value)
+{
+    queueGesture({clapGesture::Value, index, value});
+}
 
 void clapPlugin::gestureEnded(int index)
 {
@@ -411,7 +426,10 @@ bool clapPlugin::loadState(const clap_istream* stream)
 }
 
 // Offline and real-time renders sound the same; the mode is taken and kept.
-bool clapPlugin::setRenderMode(int32_t mode) { return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE; }
+bool clapPlugin::setRenderMode(int32_t mode)
+{
+    return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE;
+}
 
 bool clapPlugin::loadPreset(uint32_t locationKind, const char* location, const char* loadKey)
 {

@@ -96,8 +96,7 @@ private:
     };
     AudioIo audioOf(const clap_process& process) const;
     // The events of a block, split into runs of the core's event arrays.
-    void processEvents(const AudioIo& io, uint32_t frames, const clap_input_events* in,
-                       const clap_output_events* out);
+    void processEvents(const AudioIo& io, uint32_t frames, const clap_input_events* in, const clap_output_events* out);
     void runBatch(const AudioIo& io, uint32_t from, uint32_t to, const clap_output_events* out);
     void addEvent(const clap_event_header& event, uint32_t offset);
     bool sendParameterValue(const clap_output_events* out, uint32_t time, int index, float hostValue);

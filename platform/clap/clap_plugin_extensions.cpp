@@ -217,7 +217,8 @@ const clap_plugin* clapPlugin::create(const clap_plugin_descriptor* descriptor, 
         });
     };
     record.process = [](const clap_plugin* plugin, const clap_process* process) {
-        return with(plugin, static_cast<int32_t>(CLAP_PROCESS_ERROR), [&](clapPlugin& p) { return p.process(process); });
+        return with(plugin, static_cast<int32_t>(CLAP_PROCESS_ERROR),
+                    [&](clapPlugin& p) { return p.process(process); });
     };
     record.get_extension = [](const clap_plugin* plugin, const char* id) {
         return with(plugin, static_cast<const void*>(nullptr), [&](clapPlugin& p) { return p.extension(id); });

@@ -11,7 +11,10 @@ namespace {
 
 constexpr uint32_t kIdlePeriodMs = 33;
 
-bool isX11(const char* api) { return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0; }
+bool isX11(const char* api)
+{
+    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0;
+}
 
 }  // namespace
 
@@ -80,7 +83,8 @@ bool clapPlugin::guiSetSize(uint32_t width, uint32_t height) const
 
 bool clapPlugin::guiSetParent(const clap_window* window)
 {
-    if (!guiCreated || guiFloating || window == nullptr || window->x11 == 0 || (window->api != nullptr && !isX11(window->api)))
+    if (!guiCreated || guiFloating || window == nullptr || window->x11 == 0 ||
+        (window->api != nullptr && !isX11(window->api)))
         return false;
     coreEditorView* editor = effect->editor();
     if (editor->isOpen() && guiParent == window->x11)

@@ -43,8 +43,7 @@ struct clap_preset_discovery_metadata_receiver {
     void (*set_timestamps)(const clap_preset_discovery_metadata_receiver* receiver, uint64_t creation_time,
                            uint64_t modification_time);
     void (*add_feature)(const clap_preset_discovery_metadata_receiver* receiver, const char* feature);
-    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key,
-                           const char* value);
+    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key, const char* value);
 };
 
 struct clap_preset_discovery_filetype {
@@ -83,8 +82,8 @@ struct clap_preset_discovery_provider {
     void* provider_data;
     bool (*init)(const clap_preset_discovery_provider* provider);
     void (*destroy)(const clap_preset_discovery_provider* provider);
-    bool (*get_metadata)(const clap_preset_discovery_provider* provider, uint32_t location_kind,
-                         const char* location, const clap_preset_discovery_metadata_receiver* receiver);
+    bool (*get_metadata)(const clap_preset_discovery_provider* provider, uint32_t location_kind, const char* location,
+                         const clap_preset_discovery_metadata_receiver* receiver);
     const void* (*get_extension)(const clap_preset_discovery_provider* provider, const char* extension_id);
 };
 

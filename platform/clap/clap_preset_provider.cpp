@@ -55,8 +55,7 @@ bool describePrograms(const clap_preset_discovery_provider*, uint32_t kind, cons
 }
 
 const clap_preset_discovery_provider* createProvider(const clap_preset_discovery_factory*,
-                                                     const clap_preset_discovery_indexer* indexer,
-                                                     const char* id)
+                                                     const clap_preset_discovery_indexer* indexer, const char* id)
 {
     if (indexer == nullptr || id == nullptr || std::strcmp(id, kProviderId) != 0)
         return nullptr;
@@ -79,12 +78,13 @@ const clap_preset_discovery_provider* createProvider(const clap_preset_discovery
 
 const clap_preset_discovery_factory kFactory = {
     [](const clap_preset_discovery_factory*) -> uint32_t { return 1; },
-    [](const clap_preset_discovery_factory*, uint32_t index) {
-        return index == 0 ? &providerDescriptor() : nullptr;
-    },
+    [](const clap_preset_discovery_factory*, uint32_t index) { return index == 0 ? &providerDescriptor() : nullptr; },
     createProvider,
 };
 
 }  // namespace
 
-const clap_preset_discovery_factory* clapPresetDiscoveryFactory() { return &kFactory; }
+const clap_preset_discovery_factory* clapPresetDiscoveryFactory()
+{
+    return &kFactory;
+}

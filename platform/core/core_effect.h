@@ -75,10 +75,10 @@ struct coreParameterInfo {
     const char* units = "";      // "Hz", "dB" or empty
     const char* symbol = "";     // a stable identifier ("hi_xover"), never renamed
     coreParameterKind kind = coreParameterKind::Continuous;
-    int stepCount = 0;           // 0 for continuous parameters
-    float minimum = 0.0f;        // the natural range
+    int stepCount = 0;     // 0 for continuous parameters
+    float minimum = 0.0f;  // the natural range
     float maximum = 1.0f;
-    float defaultValue = 0.0f;   // host value of the parameter's own default
+    float defaultValue = 0.0f;  // host value of the parameter's own default
     bool automatable = true;
     // Whether valueFromNatural gives back every host value from its natural
     // value to the bit. Where it does not (a logarithmic inverse computed in

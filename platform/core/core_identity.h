@@ -6,16 +6,16 @@
 #include <cstdint>
 
 struct coreIdentity {
-    const char* name;           // "Tressmor"
-    const char* vendor;         // "Brackwater, Inc."
+    const char* name;    // "Tressmor"
+    const char* vendor;  // "Brackwater, Inc."
     const char* url;
     const char* email;
-    const char* versionText;    // "1.0.0"
-    int32_t vendorVersion;      // 1000 for 1.0.0, as VST 2.4 hosts read it
-    int32_t vst2UniqueId;       // four characters, big-endian
+    const char* versionText;  // "1.0.0"
+    int32_t vendorVersion;    // 1000 for 1.0.0, as VST 2.4 hosts read it
+    int32_t vst2UniqueId;     // four characters, big-endian
     const char* lv2PluginUri;
     const char* lv2UiUri;
-    const char* lv2LearnUri;    // the DSP side's extension for a UI in the same process
+    const char* lv2LearnUri;  // the DSP side's extension for a UI in the same process
     const char* lv2PresetUriPrefix;
     const char* lv2ProjectUri;
     // The LV2 plug-in's version (lv2:minorVersion, lv2:microVersion): hosts
@@ -25,7 +25,7 @@ struct coreIdentity {
     const char* clapId;
     const char* const* clapFeatures;  // the CLAP category words, ending with a null
     const char* description;          // one line for hosts' plug-in browsers
-    uint8_t vst3ClassId[16];    // in the byte order a Linux host compares
+    uint8_t vst3ClassId[16];          // in the byte order a Linux host compares
     // Per-user files, in the vendor folder of the user's settings folder.
     const char* vendorFolder;
     const char* midiMapFileName;

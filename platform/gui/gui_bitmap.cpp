@@ -28,7 +28,7 @@ public:
 
     static DecodedPictures& shared()
     {
-        static DecodedPictures* pictures = new DecodedPictures(); // outlives every bitmap
+        static DecodedPictures* pictures = new DecodedPictures();  // outlives every bitmap
         return *pictures;
     }
     // A new reference to the decoded picture of key, or null.
@@ -136,7 +136,7 @@ bool readPngSize(const unsigned char* bytes, size_t size, CCoord& width, CCoord&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 CBitmap::CBitmap(long resourceNumber)
 {

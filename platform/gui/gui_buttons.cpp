@@ -18,7 +18,7 @@ bool insideWithEdges(const CRect& rect, const CPoint& p)
     return p.x >= rect.left && p.x <= rect.right && p.y >= rect.top && p.y <= rect.bottom;
 }
 
-} // namespace
+}  // namespace
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                            const CPoint& offset)

@@ -10,8 +10,8 @@ public:
     // One picture is the view's height.
     CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                  const CPoint& offset = CPoint());
-    CMovieButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
-                 CBitmap* background, const CPoint& offset = CPoint());
+    CMovieButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage, CBitmap* background,
+                 const CPoint& offset = CPoint());
     CMovieButton(const CMovieButton& other) = default;
 
     // The on picture when the value is the maximum.
@@ -39,8 +39,8 @@ class CSplashScreen : public CControl {
 public:
     // size is the click area; toDisplay where the picture is shown, taken from
     // the bitmap at offset.
-    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                  const CRect& toDisplay, const CPoint& offset = CPoint());
+    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CRect& toDisplay,
+                  const CPoint& offset = CPoint());
     CSplashScreen(const CSplashScreen& other) = default;
 
     void draw(CDrawContext* context) override;

@@ -72,8 +72,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
     // Lines are centred on their path: inset by half a line to stay inside.
     double half = static_cast<double>(lineWidth) / 2.0;
     cairo_new_path(cr);
-    cairo_rectangle(cr, rect.left + half, rect.top + half, rect.width() - 2.0 * half,
-                    rect.height() - 2.0 * half);
+    cairo_rectangle(cr, rect.left + half, rect.top + half, rect.width() - 2.0 * half, rect.height() - 2.0 * half);
     strokeCurrentPath();
 }
 

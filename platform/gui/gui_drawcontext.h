@@ -51,8 +51,7 @@ public:
     void beginPath(const CPoint& start);
     // The arc of the ellipse about centre with the two radii, from startAngle to
     // endAngle with increasing angle; a line joins the path to its start.
-    void addEllipticArc(const CPoint& centre, double radiusX, double radiusY, double startAngle,
-                        double endAngle);
+    void addEllipticArc(const CPoint& centre, double radiusX, double radiusY, double startAngle, double endAngle);
     void addLine(const CPoint& to);
     void closePath();
     void fillPath();

@@ -29,7 +29,7 @@ CCoord scaledUp(CCoord layout, double scale)
     return static_cast<CCoord>(std::ceil(static_cast<double>(layout) * scale));
 }
 
-} // namespace
+}  // namespace
 
 CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, double scale)
     : CViewContainer(size), systemWindow(systemWindow), editor(editor), scale(isUsableScale(scale) ? scale : 1.0)
@@ -176,13 +176,22 @@ void CFrame::dispatchWindowEvent(GuiWindowEvent& event)
         return;
     }
     switch (event.kind) {
-    case GuiWindowEvent::kMouseDown: onMouseDown(event.where, event.buttons); break;
-    case GuiWindowEvent::kMouseUp: onMouseUp(event.where, event.buttons); break;
-    case GuiWindowEvent::kMouseMoved: onMouseMoved(event.where, event.buttons); break;
-    case GuiWindowEvent::kWheel: onWheel(event.where, event.distance, event.buttons); break;
+    case GuiWindowEvent::kMouseDown:
+        onMouseDown(event.where, event.buttons);
+        break;
+    case GuiWindowEvent::kMouseUp:
+        onMouseUp(event.where, event.buttons);
+        break;
+    case GuiWindowEvent::kMouseMoved:
+        onMouseMoved(event.where, event.buttons);
+        break;
+    case GuiWindowEvent::kWheel:
+        onWheel(event.where, event.distance, event.buttons);
+        break;
     case GuiWindowEvent::kNone:
     case GuiWindowEvent::kExpose:
-    case GuiWindowEvent::kMouseExited: break;
+    case GuiWindowEvent::kMouseExited:
+        break;
     }
 }
 

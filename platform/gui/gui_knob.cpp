@@ -19,7 +19,7 @@ bool isNamed(const char* name, const char* expected)
     return name != nullptr && std::strcmp(name, expected) == 0;
 }
 
-} // namespace
+}  // namespace
 
 CKnob::CKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* background, CBitmap* handle,
              const CPoint& offset)
@@ -104,7 +104,7 @@ float CKnob::valueFromAngle(const CPoint& where) const
     float position;
     if (fromStart <= kRangeAngle)
         position = fromStart / kRangeAngle;
-    else // in the gap at the bottom: the nearer end
+    else  // in the gap at the bottom: the nearer end
         position = fromStart < kRangeAngle + (2.0f * kPi - kRangeAngle) / 2.0f ? 1.0f : 0.0f;
     return vmin + position * (vmax - vmin);
 }
@@ -147,7 +147,9 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const long& buttons)
     float range = vmax - vmin;
     float fine = (buttons & kShift) ? zoomFactor : 1.0f;
     switch (dragMode) {
-    case kCircularMode: value = valueFromAngle(where); break;
+    case kCircularMode:
+        value = valueFromAngle(where);
+        break;
     case kRelativCircularMode:
         value = entryValue + (angleOf(where) - entryAngle) / kRangeAngle * range / fine;
         break;
@@ -190,15 +192,14 @@ CView* CKnob::newCopy() const
     return new CKnob(*this);
 }
 
-CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                     CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
+CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps, CCoord heightOfOneImage,
+                     CBitmap* background, const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset), subPixmaps(subPixmaps > 0 ? subPixmaps : 1),
       heightOfOneImage(heightOfOneImage)
 {
 }
 
-CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                     const CPoint& offset)
+CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset), heightOfOneImage(size.height())
 {
     if (background != nullptr && heightOfOneImage > 0)

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr size_t kChunkFrame = 12; // length, type and CRC around the data
+constexpr size_t kChunkFrame = 12;  // length, type and CRC around the data
 constexpr uint32_t kLargestSide = 32767;
 
 uint32_t bigEndian32(const unsigned char* bytes)
@@ -51,12 +51,15 @@ private:
     size_t position;
 };
 
-bool isType(const Chunk& chunk, const char* name) { return std::memcmp(chunk.type, name, 4) == 0; }
+bool isType(const Chunk& chunk, const char* name)
+{
+    return std::memcmp(chunk.type, name, 4) == 0;
+}
 
 struct Header {
     uint32_t width = 0;
     uint32_t height = 0;
-    int channels = 0; // 3 for RGB, 4 for RGBA
+    int channels = 0;  // 3 for RGB, 4 for RGBA
     size_t rowBytes() const { return size_t(width) * size_t(channels); }
 };
 
@@ -149,7 +152,8 @@ bool unfilterRow(unsigned filter, unsigned char* row, const unsigned char* previ
         return previous != nullptr && i >= pixelBytes ? previous[i - pixelBytes] : 0;
     };
     switch (filter) {
-    case 0: return true;
+    case 0:
+        return true;
     case 1:
         for (size_t i = pixelBytes; i < length; ++i)
             row[i] = static_cast<unsigned char>(row[i] + row[i - pixelBytes]);
@@ -280,7 +284,7 @@ cairo_surface_t* decodeWithCairo(const unsigned char* bytes, size_t size)
     return decoded;
 }
 
-} // namespace
+}  // namespace
 
 cairo_surface_t* decodePng(const unsigned char* bytes, size_t size)
 {

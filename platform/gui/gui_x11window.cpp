@@ -103,10 +103,14 @@ long modifiersOf(unsigned int state)
 long buttonFlagOf(unsigned int button)
 {
     switch (button) {
-    case Button1: return kLButton;
-    case Button2: return kMButton;
-    case Button3: return kRButton;
-    default: return 0;
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
     }
 }
 
@@ -114,9 +118,12 @@ long buttonFlagOf(unsigned int button)
 float wheelStepOf(unsigned int button)
 {
     switch (button) {
-    case Button4: return 1.0f;
-    case Button5: return -1.0f;
-    default: return 0.0f;
+    case Button4:
+        return 1.0f;
+    case Button5:
+        return -1.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -170,7 +177,7 @@ bool findXftDpi(const char* resources, double& dpi)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 double guiScaleForDpi(double dpi)
 {
@@ -223,14 +230,12 @@ GuiX11Window* GuiX11Window::create(void* parentWindow, CCoord width, CCoord heig
         if (XGetWindowAttributes(display, parent, &parentAttributes) != 0 && !trap.failed()) {
             XSetWindowAttributes attributes = {};
             attributes.background_pixmap = None;
-            attributes.event_mask =
-                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                StructureNotifyMask;
+            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    LeaveWindowMask | StructureNotifyMask;
             window = XCreateWindow(display, parent, 0, 0, static_cast<unsigned int>(width),
-                                   static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-            created = !trap.failed() && XGetWindowAttributes(display, window, &childAttributes) != 0 &&
-                      !trap.failed();
+                                   static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWBackPixmap | CWEventMask, &attributes);
+            created = !trap.failed() && XGetWindowAttributes(display, window, &childAttributes) != 0 && !trap.failed();
         }
     }
     if (!created) {
@@ -309,8 +314,10 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         event.kind = GuiWindowEvent::kExpose;
         event.area = CRect(x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width, x.xexpose.y + x.xexpose.height);
         return true;
-    case ButtonPress: return translatePress(x.xbutton, event);
-    case ButtonRelease: return translateRelease(x.xbutton, event);
+    case ButtonPress:
+        return translatePress(x.xbutton, event);
+    case ButtonRelease:
+        return translateRelease(x.xbutton, event);
     case MotionNotify:
         event.kind = GuiWindowEvent::kMouseMoved;
         event.where = CPoint(x.xmotion.x, x.xmotion.y);
@@ -331,7 +338,8 @@ bool GuiX11Window::translate(const XEvent& x, GuiWindowEvent& event)
         if (x.xdestroywindow.window == window)
             usable = false;
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -388,8 +396,8 @@ void GuiX11Window::putPixels(cairo_surface_t* image, const CRect& rect)
     cairo_surface_flush(image);
     int width = cairo_image_surface_get_width(image);
     int height = cairo_image_surface_get_height(image);
-    XImage* pixels = XCreateImage(display, static_cast<Visual*>(visual), static_cast<unsigned int>(depth), ZPixmap,
-                                  0, reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
+    XImage* pixels = XCreateImage(display, static_cast<Visual*>(visual), static_cast<unsigned int>(depth), ZPixmap, 0,
+                                  reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
                                   static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32,
                                   cairo_image_surface_get_stride(image));
     if (pixels == nullptr)
@@ -399,7 +407,7 @@ void GuiX11Window::putPixels(cairo_surface_t* image, const CRect& rect)
     XPutImage(display, window, gc, pixels, static_cast<int>(rect.left), static_cast<int>(rect.top),
               static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<unsigned int>(rect.width()),
               static_cast<unsigned int>(rect.height()));
-    pixels->data = nullptr; // the image's memory stays cairo's
+    pixels->data = nullptr;  // the image's memory stays cairo's
     XDestroyImage(pixels);
 }
 

@@ -25,9 +25,9 @@ struct GuiWindowEvent {
     enum Kind { kNone, kExpose, kMouseDown, kMouseUp, kMouseMoved, kWheel, kMouseExited };
     Kind kind = kNone;
     CPoint where;
-    long buttons = 0;   // buttons held (for a press and release: the one that changed) and modifiers
-    float distance = 0; // wheel steps, positive away from the user
-    CRect area;         // exposed area
+    long buttons = 0;    // buttons held (for a press and release: the one that changed) and modifiers
+    float distance = 0;  // wheel steps, positive away from the user
+    CRect area;          // exposed area
 };
 
 // The editor sizes a screen asks for: 1 (96 dots per inch), 1.5 (144) or 2

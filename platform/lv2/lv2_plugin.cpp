@@ -31,9 +31,10 @@ uint32_t maxBlockLength(const LV2_Feature* const* features, const LV2_URID_Map& 
     const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
     const LV2_URID key = map.map(map.handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID atomInt = map.map(map.handle, LV2_ATOM__Int);
-    for (const LV2_Options_Option* option = options; option != nullptr && (option->key != 0 || option->value != nullptr);
-         ++option) {
-        if (option->key != key || option->type != atomInt || option->size != sizeof(int32_t) || option->value == nullptr)
+    for (const LV2_Options_Option* option = options;
+         option != nullptr && (option->key != 0 || option->value != nullptr); ++option) {
+        if (option->key != key || option->type != atomInt || option->size != sizeof(int32_t) ||
+            option->value == nullptr)
             continue;
         int32_t length = 0;
         std::memcpy(&length, option->value, sizeof length);
@@ -76,7 +77,10 @@ float meterLevel(float level)
 
 }  // namespace
 
-lv2Plugin::~lv2Plugin() { delete core; }
+lv2Plugin::~lv2Plugin()
+{
+    delete core;
+}
 
 lv2Plugin* lv2Plugin::create(double rate, const LV2_Feature* const* features)
 {
@@ -119,13 +123,26 @@ void lv2Plugin::connectPort(uint32_t port, void* data)
 {
     const lv2PortPlace place = lv2PortAt(port);
     switch (place.role) {
-    case lv2PortRole::AudioInput: audio[place.item] = static_cast<float*>(data); return;
-    case lv2PortRole::AudioOutput: audio[2 + place.item] = static_cast<float*>(data); return;
-    case lv2PortRole::Parameter: controls[place.item] = static_cast<const float*>(data); return;
-    case lv2PortRole::MidiInput: midiPort = static_cast<const LV2_Atom_Sequence*>(data); return;
-    case lv2PortRole::Meter: meters[place.item] = static_cast<float*>(data); return;
-    case lv2PortRole::Latency: latencyPort = static_cast<float*>(data); return;
-    case lv2PortRole::None: return;
+    case lv2PortRole::AudioInput:
+        audio[place.item] = static_cast<float*>(data);
+        return;
+    case lv2PortRole::AudioOutput:
+        audio[2 + place.item] = static_cast<float*>(data);
+        return;
+    case lv2PortRole::Parameter:
+        controls[place.item] = static_cast<const float*>(data);
+        return;
+    case lv2PortRole::MidiInput:
+        midiPort = static_cast<const LV2_Atom_Sequence*>(data);
+        return;
+    case lv2PortRole::Meter:
+        meters[place.item] = static_cast<float*>(data);
+        return;
+    case lv2PortRole::Latency:
+        latencyPort = static_cast<float*>(data);
+        return;
+    case lv2PortRole::None:
+        return;
     }
 }
 
@@ -192,7 +209,7 @@ void lv2Plugin::processEvents(const LV2_Atom_Sequence& sequence, uint32_t frames
         if (event.body.type != midiEvent || !isChannelMessage(bytes, event.body.size))
             return;
         const int64_t at = event.time.frames;
-        const uint32_t frame = at < static_cast<int64_t>(done) ? done
+        const uint32_t frame = at < static_cast<int64_t>(done)     ? done
                                : at > static_cast<int64_t>(frames) ? frames
                                                                    : static_cast<uint32_t>(at);
         if (frame > done) {
@@ -232,11 +249,20 @@ void lv2Plugin::run(uint32_t frames)
     publishOutputs();
 }
 
-void lv2Plugin::learnClick(int parameter) { core->learnClick(parameter); }
+void lv2Plugin::learnClick(int parameter)
+{
+    core->learnClick(parameter);
+}
 
-int lv2Plugin::armedParameter() const { return core->armedParameter(); }
+int lv2Plugin::armedParameter() const
+{
+    return core->armedParameter();
+}
 
-float lv2Plugin::parameterValue(int parameter) const { return core->parameterValue(parameter); }
+float lv2Plugin::parameterValue(int parameter) const
+{
+    return core->parameterValue(parameter);
+}
 
 uint32_t lv2Plugin::midiMove(int parameter, float* value) const
 {
@@ -258,13 +284,31 @@ LV2_Handle instantiate(const LV2_Descriptor* /*descriptor*/, double rate, const 
     return lv2Plugin::create(rate, features);
 }
 
-lv2Plugin* self(LV2_Handle handle) { return static_cast<lv2Plugin*>(handle); }
+lv2Plugin* self(LV2_Handle handle)
+{
+    return static_cast<lv2Plugin*>(handle);
+}
 
-void connectPort(LV2_Handle handle, uint32_t port, void* data) { self(handle)->connectPort(port, data); }
-void activate(LV2_Handle handle) { self(handle)->activate(); }
-void run(LV2_Handle handle, uint32_t frames) { self(handle)->run(frames); }
-void deactivate(LV2_Handle handle) { self(handle)->deactivate(); }
-void cleanup(LV2_Handle handle) { delete self(handle); }
+void connectPort(LV2_Handle handle, uint32_t port, void* data)
+{
+    self(handle)->connectPort(port, data);
+}
+void activate(LV2_Handle handle)
+{
+    self(handle)->activate();
+}
+void run(LV2_Handle handle, uint32_t frames)
+{
+    self(handle)->run(frames);
+}
+void deactivate(LV2_Handle handle)
+{
+    self(handle)->deactivate();
+}
+void cleanup(LV2_Handle handle)
+{
+    delete self(handle);
+}
 
 const lv2LearnInterface kLearnInterface = {
     .learnClick = [](void* handle, int parameter) { self(handle)->learnClick(parameter); },

@@ -57,7 +57,10 @@ struct lv2PortRun {
 inline constexpr lv2PortRun kLv2PortRuns[] = {
     {.role = lv2PortRole::AudioInput, .firstPort = kLv2InL, .count = 2},
     {.role = lv2PortRole::AudioOutput, .firstPort = kLv2OutL, .count = 2},
-    {.role = lv2PortRole::Parameter, .firstPort = kLv2FirstParameter, .count = 2, .firstItem = 0,
+    {.role = lv2PortRole::Parameter,
+     .firstPort = kLv2FirstParameter,
+     .count = 2,
+     .firstItem = 0,
      .unit = lv2PortUnit::HostValue},
     {.role = lv2PortRole::Parameter, .firstPort = kLv2FirstParameter + 2, .count = 24, .firstItem = 2},
     {.role = lv2PortRole::MidiInput, .firstPort = kLv2MidiIn, .count = 1},
@@ -118,7 +121,10 @@ constexpr uint32_t lv2PortOf(lv2PortRole role, int item)
     return kLv2NoPort;
 }
 
-constexpr uint32_t lv2PortOfParameter(int parameter) { return lv2PortOf(lv2PortRole::Parameter, parameter); }
+constexpr uint32_t lv2PortOfParameter(int parameter)
+{
+    return lv2PortOf(lv2PortRole::Parameter, parameter);
+}
 
 // How many items of a role the ports hold.
 constexpr int lv2ItemCount(lv2PortRole role)

@@ -194,9 +194,15 @@ void lv2Ui::touch(int parameter, bool grabbed)
         touchFeature->touch(touchFeature->handle, lv2PortOfParameter(parameter), grabbed);
 }
 
-void lv2Ui::beginGesture(int index) { touch(index, true); }
+void lv2Ui::beginGesture(int index)
+{
+    touch(index, true);
+}
 
-void lv2Ui::endGesture(int index) { touch(index, false); }
+void lv2Ui::endGesture(int index)
+{
+    touch(index, false);
+}
 
 // The host hears of the value as a port write; the editor as from an effect,
 // so a new engine relabels its knobs at once.
@@ -224,10 +230,12 @@ void lv2Ui::valueText(int index, char* text, size_t size)
 bool lv2Ui::sameStep(int parameter, float a, float b) const
 {
     switch (ports[parameter].kind) {
-    case coreParameterKind::Switch: return (a >= 0.5f) == (b >= 0.5f);
+    case coreParameterKind::Switch:
+        return (a >= 0.5f) == (b >= 0.5f);
     case coreParameterKind::Choice:
         return std::lround(facts->naturalFromValue(parameter, a)) == std::lround(facts->naturalFromValue(parameter, b));
-    case coreParameterKind::Continuous: break;
+    case coreParameterKind::Continuous:
+        break;
     }
     return std::fabs(a - b) <= kSameValue;
 }
@@ -262,9 +270,15 @@ void lv2Ui::programName(char* text, size_t size)
     copyText(text, size, program);
 }
 
-void lv2Ui::knobName(int index, char* text) { facts->knobName(index, values, text); }
+void lv2Ui::knobName(int index, char* text)
+{
+    facts->knobName(index, values, text);
+}
 
-bool lv2Ui::isKnobEnabled(int index) { return facts->isKnobEnabled(index, values); }
+bool lv2Ui::isKnobEnabled(int index)
+{
+    return facts->isKnobEnabled(index, values);
+}
 
 void lv2Ui::meterValues(float& hi, float& mid, float& lo)
 {
@@ -298,16 +312,25 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* /*p
     return lv2Ui::create(write, controller, widget, features);
 }
 
-lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }
+lv2Ui* self(LV2UI_Handle handle)
+{
+    return static_cast<lv2Ui*>(handle);
+}
 
-void cleanup(LV2UI_Handle handle) { delete self(handle); }
+void cleanup(LV2UI_Handle handle)
+{
+    delete self(handle);
+}
 
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
 {
     self(handle)->portEvent(port, size, protocol, buffer);
 }
 
-int idle(LV2UI_Handle handle) { return self(handle)->idle(); }
+int idle(LV2UI_Handle handle)
+{
+    return self(handle)->idle();
+}
 
 const LV2UI_Idle_Interface kIdleInterface = {.idle = idle};
 
@@ -330,4 +353,7 @@ extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_
     return index == 0 ? &descriptor : nullptr;
 }
 
-uint32_t lv2Ui::latencySamples() { return facts->latencySamples(values); }
+uint32_t lv2Ui::latencySamples()
+{
+    return facts->latencySamples(values);
+}

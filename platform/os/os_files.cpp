@@ -71,9 +71,8 @@ int openFreshTemporary(const std::string& path, std::string& temporary, int& fd)
 {
     for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         temporary = temporaryNameFor(path, attempt);
-        fd = retryOnInterrupt([&] {
-            return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        });
+        fd = retryOnInterrupt(
+            [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode); });
         if (fd >= 0)
             return 0;
         if (errno != EEXIST)
@@ -119,8 +118,7 @@ bool isPlainName(const std::string& name)
 
 }  // namespace
 
-int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder,
-                     std::string& path)
+int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder, std::string& path)
 {
     if (!isPlainName(vendorFolder) || !isPlainName(fileName))
         return EINVAL;
@@ -141,7 +139,7 @@ int osUserVendorFile(const std::string& vendorFolder, const std::string& fileNam
 int osFileVersionOf(const std::string& path, osFileVersion& version)
 {
     version = osFileVersion{};
-    struct stat status{};
+    struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return errno;
     version.inode = status.st_ino;
@@ -177,8 +175,7 @@ int osItemExists(const std::string& path)
 
 int osCreateFile(const std::string& path)
 {
-    const int fd = retryOnInterrupt(
-        [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode); });
+    const int fd = retryOnInterrupt([&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode); });
     if (fd < 0)
         return errno;
     return closeFile(fd);

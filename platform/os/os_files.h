@@ -24,8 +24,7 @@ int osMakeUserConfigSubfolder(const std::string& name, std::string& folder);
 // per-user folder itself must exist); without, nothing on disk is touched.
 // Names that would lead elsewhere (empty, ".", "..", or with a slash) answer
 // EINVAL. path is set on success only; the file itself need not exist.
-int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder,
-                     std::string& path);
+int osUserVendorFile(const std::string& vendorFolder, const std::string& fileName, bool makeFolder, std::string& path);
 
 // What tells one version of a file from another: a file replaced or written
 // since has another (its inode, size or modification time differ).

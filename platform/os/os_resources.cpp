@@ -9,7 +9,10 @@ namespace {
 const OsResourceTable* gResourceTables[kOsMaxResourceTables] = {};
 int gResourceTableCount = 0;
 
-bool sameText(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+bool sameText(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
 
 const OsResource* findInTable(const OsResourceTable& table, const char* name, const char* type)
 {
@@ -30,7 +33,7 @@ const char* findInfoInTable(const OsResourceTable& table, const char* key)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 bool osAddResourceTable(const OsResourceTable* table)
 {

@@ -11,15 +11,15 @@
 #include <cstddef>
 
 struct OsResource {
-    const char* name;           // base name without extension, e.g. "bmp10000"
-    const char* type;           // extension without the dot, e.g. "png" or "tab"
-    const unsigned char* bytes; // the file's contents
-    size_t size;                // in bytes
+    const char* name;            // base name without extension, e.g. "bmp10000"
+    const char* type;            // extension without the dot, e.g. "png" or "tab"
+    const unsigned char* bytes;  // the file's contents
+    size_t size;                 // in bytes
 };
 
 struct OsInfoEntry {
-    const char* key;   // e.g. "VudezizoInfo_20000"
-    const char* value; // the text stored under it
+    const char* key;    // e.g. "VudezizoInfo_20000"
+    const char* value;  // the text stored under it
 };
 
 struct OsResourceTable {

@@ -20,8 +20,7 @@ void vst_strncpy(char* dst, const char* src, VstInt32 maxLen)
 
 namespace {
 
-VstIntPtr dispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt)
+VstIntPtr dispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     AudioEffect* effect = AudioEffect::fromAEffect(e);
     if (effect == nullptr)
@@ -134,7 +133,10 @@ VstInt32 AudioEffect::getMasterVersion()
     return version == 0 ? 1 : static_cast<VstInt32>(version);
 }
 
-void AudioEffect::masterIdle() { callHost(audioMasterIdle); }
+void AudioEffect::masterIdle()
+{
+    callHost(audioMasterIdle);
+}
 
 void AudioEffect::readHostText(const void* ptr, char* scratch)
 {

@@ -62,8 +62,7 @@ public:
     static AudioEffect* fromAEffect(AEffect* e);
 
 protected:
-    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     bool isParameterIndex(VstInt32 index) const { return index >= 0 && index < numParams; }
     bool isProgramIndex(VstIntPtr index) const { return index >= 0 && index < numPrograms; }
     void setFlag(VstInt32 flag, bool state);

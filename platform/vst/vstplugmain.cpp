@@ -19,7 +19,9 @@ __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallbac
 }
 
 // Some older Linux hosts look the entry up under this name.
-__attribute__((visibility("default"))) AEffect* main_plugin(audioMasterCallback audioMaster)
-    __asm__("main");
-AEffect* main_plugin(audioMasterCallback audioMaster) { return VSTPluginMain(audioMaster); }
+__attribute__((visibility("default"))) AEffect* main_plugin(audioMasterCallback audioMaster) __asm__("main");
+AEffect* main_plugin(audioMasterCallback audioMaster)
+{
+    return VSTPluginMain(audioMaster);
+}
 }

@@ -22,7 +22,10 @@ uint8_t controllerValue(double value)
     return static_cast<uint8_t>(std::lround(value * 127.0));
 }
 
-uint32_t offsetOf(int32 offset) { return offset > 0 ? static_cast<uint32_t>(offset) : 0; }
+uint32_t offsetOf(int32 offset)
+{
+    return offset > 0 ? static_cast<uint32_t>(offset) : 0;
+}
 
 }  // namespace
 

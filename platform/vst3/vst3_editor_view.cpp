@@ -9,11 +9,17 @@ namespace vst3 {
 
 namespace {
 
-bool isX11Embedding(FIDString type) { return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0; }
+bool isX11Embedding(FIDString type)
+{
+    return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0;
+}
 
 }  // namespace
 
-EditorView::EditorView(Plugin& plugin, coreEditorView& editor) : plugin(plugin), editor(editor) { plugin.addRef(); }
+EditorView::EditorView(Plugin& plugin, coreEditorView& editor) : plugin(plugin), editor(editor)
+{
+    plugin.addRef();
+}
 
 EditorView::~EditorView()
 {
@@ -38,7 +44,10 @@ tresult EditorView::queryInterface(const TUID iid, void** object)
     return kResultOk;
 }
 
-uint32 EditorView::addRef() { return references.fetch_add(1) + 1; }
+uint32 EditorView::addRef()
+{
+    return references.fetch_add(1) + 1;
+}
 
 uint32 EditorView::release()
 {
@@ -79,11 +88,20 @@ tresult EditorView::removed()
     return kResultOk;
 }
 
-tresult EditorView::onWheel(float) { return kResultFalse; }
+tresult EditorView::onWheel(float)
+{
+    return kResultFalse;
+}
 
-tresult EditorView::onKeyDown(char16, int16, int16) { return kResultFalse; }
+tresult EditorView::onKeyDown(char16, int16, int16)
+{
+    return kResultFalse;
+}
 
-tresult EditorView::onKeyUp(char16, int16, int16) { return kResultFalse; }
+tresult EditorView::onKeyUp(char16, int16, int16)
+{
+    return kResultFalse;
+}
 
 tresult EditorView::getSize(ViewRect* size)
 {
@@ -96,9 +114,15 @@ tresult EditorView::getSize(ViewRect* size)
 }
 
 // The editor has three fixed sizes and chooses among them itself.
-tresult EditorView::onSize(ViewRect* newSize) { return newSize != nullptr ? kResultOk : kInvalidArgument; }
+tresult EditorView::onSize(ViewRect* newSize)
+{
+    return newSize != nullptr ? kResultOk : kInvalidArgument;
+}
 
-tresult EditorView::onFocus(TBool) { return kResultOk; }
+tresult EditorView::onFocus(TBool)
+{
+    return kResultOk;
+}
 
 tresult EditorView::setFrame(IPlugFrame* newFrame)
 {
@@ -107,7 +131,10 @@ tresult EditorView::setFrame(IPlugFrame* newFrame)
     return kResultOk;
 }
 
-tresult EditorView::canResize() { return kResultFalse; }
+tresult EditorView::canResize()
+{
+    return kResultFalse;
+}
 
 tresult EditorView::checkSizeConstraint(ViewRect* rect)
 {
@@ -130,7 +157,10 @@ bool EditorView::requestResize(int width, int height)
     return frame->resizeView(this, &rect) == kResultOk;
 }
 
-void EditorView::onIdle(void* self) { static_cast<EditorView*>(self)->editor.idle(); }
+void EditorView::onIdle(void* self)
+{
+    static_cast<EditorView*>(self)->editor.idle();
+}
 
 void EditorView::stopIdle()
 {

@@ -5,9 +5,18 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool ModuleEntry(void*) { return true; }
+__attribute__((visibility("default"))) bool ModuleEntry(void*)
+{
+    return true;
+}
 
-__attribute__((visibility("default"))) bool ModuleExit() { return true; }
+__attribute__((visibility("default"))) bool ModuleExit()
+{
+    return true;
+}
 
-__attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory() { return vst3::Factory::shared(); }
+__attribute__((visibility("default"))) vst3::IPluginFactory* GetPluginFactory()
+{
+    return vst3::Factory::shared();
+}
 }

@@ -10,7 +10,10 @@ namespace vst3 {
 
 namespace {
 
-void fillClassId(TUID cid) { std::memcpy(cid, coreEffectIdentity().vst3ClassId, sizeof(TUID)); }
+void fillClassId(TUID cid)
+{
+    std::memcpy(cid, coreEffectIdentity().vst3ClassId, sizeof(TUID));
+}
 
 }  // namespace
 
@@ -34,7 +37,10 @@ tresult Factory::queryInterface(const TUID iid, void** object)
     return kResultOk;
 }
 
-uint32 Factory::addRef() { return references.fetch_add(1) + 1; }
+uint32 Factory::addRef()
+{
+    return references.fetch_add(1) + 1;
+}
 
 // The factory is never freed: the count only tells whether the pairs match.
 uint32 Factory::release()
@@ -58,7 +64,10 @@ tresult Factory::getFactoryInfo(PFactoryInfo* info)
     return kResultOk;
 }
 
-int32 Factory::countClasses() { return 1; }
+int32 Factory::countClasses()
+{
+    return 1;
+}
 
 tresult Factory::getClassInfo(int32 index, PClassInfo* info)
 {
@@ -121,6 +130,9 @@ tresult Factory::createInstance(FIDString cid, FIDString iid, void** object)
     return result;
 }
 
-tresult Factory::setHostContext(FUnknown*) { return kResultOk; }
+tresult Factory::setHostContext(FUnknown*)
+{
+    return kResultOk;
+}
 
 }  // namespace vst3

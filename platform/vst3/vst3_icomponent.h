@@ -26,21 +26,11 @@ constexpr BusType kAux = 1;
 constexpr SpeakerArrangement kSpeakerStereo = 0x3;  // left and right
 constexpr ParamID kNoParamId = 0xFFFFFFFF;
 
-enum SymbolicSampleSize : int32 {
-    kSample32 = 0,
-    kSample64 = 1
-};
-enum ProcessMode : int32 {
-    kRealtime = 0,
-    kPrefetch = 1,
-    kOffline = 2
-};
+enum SymbolicSampleSize : int32 { kSample32 = 0, kSample64 = 1 };
+enum ProcessMode : int32 { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
 
 struct BusInfo {
-    enum BusFlags : uint32 {
-        kDefaultActive = 1 << 0,
-        kIsControlVoltage = 1 << 1
-    };
+    enum BusFlags : uint32 { kDefaultActive = 1 << 0, kIsControlVoltage = 1 << 1 };
     MediaType mediaType;
     BusDirection direction;
     int32 channelCount;

@@ -15,12 +15,7 @@ constexpr ParamID kFirstControllerParamId = 0x20000;
 constexpr int kControllerCount = 128;
 
 // What an id names, given the effect's parameter count.
-enum class ParamKind {
-    Effect,
-    Program,
-    Controller,
-    None
-};
+enum class ParamKind { Effect, Program, Controller, None };
 
 constexpr ParamKind paramKindOf(ParamID id, int effectParameters)
 {
@@ -35,7 +30,10 @@ constexpr ParamKind paramKindOf(ParamID id, int effectParameters)
 
 // The parameter list a host enumerates: the effect's parameters in their
 // order, the program selector, then the 128 controllers.
-constexpr int editionParameterCount(int effectParameters) { return effectParameters + 1 + kControllerCount; }
+constexpr int editionParameterCount(int effectParameters)
+{
+    return effectParameters + 1 + kControllerCount;
+}
 
 constexpr ParamID paramIdAt(int listIndex, int effectParameters)
 {

@@ -84,7 +84,10 @@ double limitedNormalized(ParamValue value)
 
 }  // namespace
 
-Plugin* Plugin::create() { return new Plugin(); }
+Plugin* Plugin::create()
+{
+    return new Plugin();
+}
 
 Plugin::Plugin() : core(coreCreateEffect(this)) {}
 
@@ -114,7 +117,10 @@ tresult Plugin::queryInterface(const TUID iid, void** object)
     return kNoInterface;
 }
 
-uint32 Plugin::addRef() { return references.fetch_add(1) + 1; }
+uint32 Plugin::addRef()
+{
+    return references.fetch_add(1) + 1;
+}
 
 uint32 Plugin::release()
 {
@@ -126,7 +132,10 @@ uint32 Plugin::release()
 
 // ---------------------------------------------------------------- IPluginBase
 
-tresult Plugin::initialize(FUnknown*) { return kResultOk; }
+tresult Plugin::initialize(FUnknown*)
+{
+    return kResultOk;
+}
 
 tresult Plugin::terminate()
 {
@@ -139,9 +148,15 @@ tresult Plugin::terminate()
 
 // ---------------------------------------------------------------- IComponent
 
-tresult Plugin::getControllerClassId(TUID) { return kNotImplemented; }
+tresult Plugin::getControllerClassId(TUID)
+{
+    return kNotImplemented;
+}
 
-tresult Plugin::setIoMode(IoMode) { return kResultOk; }
+tresult Plugin::setIoMode(IoMode)
+{
+    return kResultOk;
+}
 
 int32 Plugin::getBusCount(MediaType type, BusDirection dir)
 {
@@ -166,7 +181,10 @@ tresult Plugin::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInf
     return kResultOk;
 }
 
-tresult Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+tresult Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&)
+{
+    return kNotImplemented;
+}
 
 tresult Plugin::activateBus(MediaType type, BusDirection dir, int32 index, TBool)
 {
@@ -221,7 +239,10 @@ tresult Plugin::canProcessSampleSize(int32 symbolicSampleSize)
     return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
 }
 
-uint32 Plugin::getLatencySamples() { return core->latencySamples(); }
+uint32 Plugin::getLatencySamples()
+{
+    return core->latencySamples();
+}
 
 tresult Plugin::setupProcessing(ProcessSetup& setup)
 {
@@ -291,9 +312,15 @@ tresult Plugin::process(ProcessData& data)
 
 // ---------------------------------------------------------------- IEditController
 
-tresult Plugin::setComponentState(IBStream* state) { return setState(state); }
+tresult Plugin::setComponentState(IBStream* state)
+{
+    return setState(state);
+}
 
-int32 Plugin::getParameterCount() { return editionParameterCount(core->parameterCount()); }
+int32 Plugin::getParameterCount()
+{
+    return editionParameterCount(core->parameterCount());
+}
 
 tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
@@ -337,7 +364,8 @@ tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
         info.flags = ParameterInfo::kIsHidden;
         return kResultOk;
     }
-    case ParamKind::None: break;
+    case ParamKind::None:
+        break;
     }
     return kInvalidArgument;
 }
@@ -366,7 +394,8 @@ tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, St
     case ParamKind::Controller:
         std::snprintf(text, sizeof text, "%d", static_cast<int>(std::lround(limitedNormalized(valueNormalized) * 127)));
         break;
-    case ParamKind::None: return kInvalidArgument;
+    case ParamKind::None:
+        return kInvalidArgument;
     }
     copyUtf8ToUtf16(string, 128, text);
     return kResultOk;
@@ -408,7 +437,8 @@ tresult Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& val
         valueNormalized = number / 127.0;
         return kResultOk;
     }
-    case ParamKind::None: break;
+    case ParamKind::None:
+        break;
     }
     return kInvalidArgument;
 }
@@ -431,9 +461,12 @@ ParamValue Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized
         if (!isStepped(id))
             return limitedNormalized(valueNormalized);
         return core->naturalFromValue(static_cast<int>(id), static_cast<float>(limitedNormalized(valueNormalized)));
-    case ParamKind::Program: return programFromNormalized(valueNormalized);
-    case ParamKind::Controller: return std::lround(limitedNormalized(valueNormalized) * 127);
-    case ParamKind::None: break;
+    case ParamKind::Program:
+        return programFromNormalized(valueNormalized);
+    case ParamKind::Controller:
+        return std::lround(limitedNormalized(valueNormalized) * 127);
+    case ParamKind::None:
+        break;
     }
     return 0.0;
 }
@@ -453,8 +486,10 @@ ParamValue Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
         const int last = core->programCount() - 1;
         return last > 0 ? limitedNormalized(plainValue / last) : 0.0;
     }
-    case ParamKind::Controller: return limitedNormalized(plainValue / 127.0);
-    case ParamKind::None: break;
+    case ParamKind::Controller:
+        return limitedNormalized(plainValue / 127.0);
+    case ParamKind::None:
+        break;
     }
     return 0.0;
 }
@@ -462,13 +497,16 @@ ParamValue Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
 ParamValue Plugin::getParamNormalized(ParamID id)
 {
     switch (paramKindOf(id, core->parameterCount())) {
-    case ParamKind::Effect: return core->parameterValue(static_cast<int>(id));
+    case ParamKind::Effect:
+        return core->parameterValue(static_cast<int>(id));
     case ParamKind::Program: {
         const int last = core->programCount() - 1;
         return last > 0 ? static_cast<double>(core->currentProgram()) / last : 0.0;
     }
-    case ParamKind::Controller: return controllerValues[id - kFirstControllerParamId].load(std::memory_order_relaxed);
-    case ParamKind::None: break;
+    case ParamKind::Controller:
+        return controllerValues[id - kFirstControllerParamId].load(std::memory_order_relaxed);
+    case ParamKind::None:
+        break;
     }
     return 0.0;
 }
@@ -494,7 +532,8 @@ tresult Plugin::setParamNormalized(ParamID id, ParamValue value)
         controllerValues[id - kFirstControllerParamId].store(static_cast<float>(limitedNormalized(value)),
                                                              std::memory_order_relaxed);
         return kResultOk;
-    case ParamKind::None: break;
+    case ParamKind::None:
+        break;
     }
     return kInvalidArgument;
 }
@@ -549,7 +588,10 @@ tresult Plugin::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlN
 
 // ---------------------------------------------------------------- IUnitInfo
 
-int32 Plugin::getUnitCount() { return 1; }
+int32 Plugin::getUnitCount()
+{
+    return 1;
+}
 
 tresult Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
@@ -563,7 +605,10 @@ tresult Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info)
     return kResultOk;
 }
 
-int32 Plugin::getProgramListCount() { return 1; }
+int32 Plugin::getProgramListCount()
+{
+    return 1;
+}
 
 tresult Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
@@ -585,15 +630,30 @@ tresult Plugin::getProgramName(ProgramListID listId, int32 programIndex, String1
     return kResultOk;
 }
 
-tresult Plugin::getProgramInfo(ProgramListID, int32, CString, String128) { return kNotImplemented; }
+tresult Plugin::getProgramInfo(ProgramListID, int32, CString, String128)
+{
+    return kNotImplemented;
+}
 
-tresult Plugin::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
+tresult Plugin::hasProgramPitchNames(ProgramListID, int32)
+{
+    return kResultFalse;
+}
 
-tresult Plugin::getProgramPitchName(ProgramListID, int32, int16, String128) { return kResultFalse; }
+tresult Plugin::getProgramPitchName(ProgramListID, int32, int16, String128)
+{
+    return kResultFalse;
+}
 
-UnitID Plugin::getSelectedUnit() { return kRootUnitId; }
+UnitID Plugin::getSelectedUnit()
+{
+    return kRootUnitId;
+}
 
-tresult Plugin::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? kResultOk : kInvalidArgument; }
+tresult Plugin::selectUnit(UnitID unitId)
+{
+    return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
+}
 
 tresult Plugin::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32, UnitID& unitId)
 {
@@ -603,15 +663,27 @@ tresult Plugin::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, i
     return kResultOk;
 }
 
-tresult Plugin::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
+tresult Plugin::setUnitProgramData(int32, int32, IBStream*)
+{
+    return kNotImplemented;
+}
 
 // ---------------------------------------------------------------- IConnectionPoint
 
-tresult Plugin::connect(IConnectionPoint* other) { return other != nullptr ? kResultOk : kInvalidArgument; }
+tresult Plugin::connect(IConnectionPoint* other)
+{
+    return other != nullptr ? kResultOk : kInvalidArgument;
+}
 
-tresult Plugin::disconnect(IConnectionPoint* other) { return other != nullptr ? kResultOk : kInvalidArgument; }
+tresult Plugin::disconnect(IConnectionPoint* other)
+{
+    return other != nullptr ? kResultOk : kInvalidArgument;
+}
 
-tresult Plugin::notify(IMessage* message) { return message != nullptr ? kResultFalse : kInvalidArgument; }
+tresult Plugin::notify(IMessage* message)
+{
+    return message != nullptr ? kResultFalse : kInvalidArgument;
+}
 
 // ---------------------------------------------------------------- what the effect tells the host
 
@@ -633,7 +705,10 @@ void Plugin::gestureEnded(int index)
         handler->endEdit(static_cast<ParamID>(index));
 }
 
-bool Plugin::resizeEditor(int width, int height) { return view != nullptr && view->requestResize(width, height); }
+bool Plugin::resizeEditor(int width, int height)
+{
+    return view != nullptr && view->requestResize(width, height);
+}
 
 void Plugin::valuesChanged()
 {
@@ -641,7 +716,10 @@ void Plugin::valuesChanged()
     pendingRestart.fetch_or(kParamValuesChanged, std::memory_order_relaxed);
 }
 
-void Plugin::latencyChanged() { pendingRestart.fetch_or(kLatencyChanged, std::memory_order_relaxed); }
+void Plugin::latencyChanged()
+{
+    pendingRestart.fetch_or(kLatencyChanged, std::memory_order_relaxed);
+}
 
 void Plugin::adoptRunLoop(Linux::IRunLoop* loop)
 {
@@ -656,7 +734,10 @@ void Plugin::stopTimer()
     timer = nullptr;
 }
 
-void Plugin::onTimer(void* self) { static_cast<Plugin*>(self)->deliverRestarts(); }
+void Plugin::onTimer(void* self)
+{
+    static_cast<Plugin*>(self)->deliverRestarts();
+}
 
 void Plugin::deliverRestarts()
 {

@@ -54,7 +54,10 @@ tresult RunLoopClient::queryInterface(const TUID iid, void** object)
     return kResultOk;
 }
 
-uint32 RunLoopClient::addRef() { return references.fetch_add(1) + 1; }
+uint32 RunLoopClient::addRef()
+{
+    return references.fetch_add(1) + 1;
+}
 
 uint32 RunLoopClient::release()
 {
@@ -76,8 +79,14 @@ void RunLoopClient::call()
     release();
 }
 
-void RunLoopClient::onTimer() { call(); }
+void RunLoopClient::onTimer()
+{
+    call();
+}
 
-void RunLoopClient::onFDIsSet(Linux::FileDescriptor) { call(); }
+void RunLoopClient::onFDIsSet(Linux::FileDescriptor)
+{
+    call();
+}
 
 }  // namespace vst3

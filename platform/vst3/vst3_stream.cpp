@@ -31,8 +31,8 @@ bool writeAll(IBStream* stream, const std::vector<uint8_t>& bytes)
     size_t done = 0;
     while (done < bytes.size()) {
         int32 put = 0;
-        const tresult result =
-            stream->write(const_cast<uint8_t*>(bytes.data() + done), static_cast<int32>(bytes.size() - done), &put);
+        const tresult result = stream->write(const_cast<uint8_t*>(bytes.data() + done),
+                                             static_cast<int32>(bytes.size() - done), &put);
         if (result != kResultOk || put <= 0 || static_cast<size_t>(put) > bytes.size() - done)
             return false;
         done += static_cast<size_t>(put);

@@ -253,7 +253,7 @@ void drawBackgroundInto(cairo_t* cr, int width, int height, bool withHint)
         drawHint(cr, 311);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> drawBackground(int width, int height, int scale)
 {

@@ -14,7 +14,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
 ArtImage::ArtImage(int width, int height, int scale) : w(width), h(height), scale(scale)
 {

@@ -46,7 +46,7 @@ constexpr ArtColor kWhite = artRgb(0xffffff);
 constexpr ArtColor kKnobDark = artRgb(0x111315);
 constexpr ArtColor kKnobLight = artRgb(0x565c63);
 constexpr ArtColor kTrack = artRgb(0x16181b);
-} // namespace palette
+}  // namespace palette
 
 // A picture drawn at a scale (1, or 2 for the high-resolution companion) is
 // that many times larger in pixels; drawing code keeps using the normal

@@ -156,8 +156,7 @@ void drawSelectorPicture(cairo_t* cr, double top, int width, int height, int row
 // The size cells sit on the title bar: its chassis colour, the chosen size lit
 // in the accent colour as the selectors light their engine. The cells follow
 // the selector's hit test (one row, columns width / count wide from x = 1).
-void drawSizePicture(cairo_t* cr, double top, int width, int height, const std::vector<std::string>& cells,
-                     int chosen)
+void drawSizePicture(cairo_t* cr, double top, int width, int height, const std::vector<std::string>& cells, int chosen)
 {
     cairo_save(cr);
     cairo_translate(cr, 0, top);
@@ -174,13 +173,13 @@ void drawSizePicture(cairo_t* cr, double top, int width, int height, const std::
             cairo_fill(cr);
         }
         setColor(cr, lit ? palette::kWhite : palette::kChassisTextSoft);
-        font.draw(cr, cells[static_cast<size_t>(k)], x + (cellWidth - 1 - font.measure(cells[static_cast<size_t>(k)])) / 2,
-                  (height - 7) / 2);
+        font.draw(cr, cells[static_cast<size_t>(k)],
+                  x + (cellWidth - 1 - font.measure(cells[static_cast<size_t>(k)])) / 2, (height - 7) / 2);
     }
     cairo_restore(cr);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> drawFilmKnobStrip(int pictures, int size, int scale)
 {

@@ -14,5 +14,4 @@ std::vector<unsigned char> drawBandButton(int size, const std::string& bandName,
 std::vector<unsigned char> drawSelectorStrip(int width, int height, int rows, int columns, int scale = 1);
 // The editor-size control's pictures: one row of cells, one picture per
 // chosen cell, stacked vertically.
-std::vector<unsigned char> drawSizeStrip(int width, int height, const std::vector<std::string>& cells,
-                                         int scale = 1);
+std::vector<unsigned char> drawSizeStrip(int width, int height, const std::vector<std::string>& cells, int scale = 1);

@@ -28,7 +28,7 @@ void writeBytes(std::FILE* out, const std::vector<unsigned char>& bytes)
     std::fputc('\n', out);
 }
 
-} // namespace
+}  // namespace
 
 bool writeResourceSource(const std::string& path, const std::string& tableName,
                          const std::vector<ArtResource>& resources, const std::vector<ArtInfo>& info)

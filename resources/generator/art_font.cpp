@@ -24,7 +24,7 @@ void put16(std::vector<unsigned char>& bytes, size_t at, unsigned value)
     bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
 }
 
-} // namespace
+}  // namespace
 
 ArtFont drawEditorFont(const ArtColor& ink, int scale)
 {

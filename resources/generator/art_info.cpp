@@ -14,12 +14,8 @@ constexpr int kLine = 9;
 constexpr int kEngineNameColumn = 56;
 
 const char* const kAbout[] = {
-    "Two crossovers split the input",
-    "into Lo, Mid and Hi bands; each",
-    "band runs one of eight engines.",
-    "Multi: the bands side by side.",
-    "Series: Hi, Mid, Lo in a chain.",
-    "Then a resonant low-pass, the",
+    "Two crossovers split the input",   "into Lo, Mid and Hi bands; each", "band runs one of eight engines.",
+    "Multi: the bands side by side.",   "Series: Hi, Mid, Lo in a chain.", "Then a resonant low-pass, the",
     "compressor and the output level.",
 };
 
@@ -45,7 +41,7 @@ void paragraph(cairo_t* cr, const char* const* lines, int count, int& y)
         regularFont().draw(cr, lines[i], kMargin, y);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> drawInfoPicture(int width, int height, int scale)
 {

@@ -94,7 +94,7 @@ bool writeRows(const PixelRows& rows, std::vector<unsigned char>& bytes)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> unfilteredPng(cairo_surface_t* surface)
 {

@@ -81,7 +81,8 @@ void drawPictures(std::vector<ArtResource>& resources, int scale)
     const zelLayoutRect& oversampling = entryWithBitmap(kBitmapOversampling).rect;
     add(kBitmapOversampling,
         drawSizeStrip(oversampling.width(), oversampling.height(),
-                      std::vector<std::string>(std::begin(kZelOversamplingTexts), std::end(kZelOversamplingTexts)), scale));
+                      std::vector<std::string>(std::begin(kZelOversamplingTexts), std::end(kZelOversamplingTexts)),
+                      scale));
     const zelLayoutRect& hint = entryWithBitmap(kBitmapHintBlank).rect;
     add(kBitmapHintBlank, drawHintBlank(kEditorWidth, kEditorHeight, hint, scale));
 
@@ -117,7 +118,7 @@ bool saveFiles(const std::string& folder, const std::vector<ArtResource>& resour
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

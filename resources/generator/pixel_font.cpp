@@ -185,7 +185,7 @@ PixelGlyph parseGlyph(const char* definition)
     return glyph;
 }
 
-} // namespace
+}  // namespace
 
 PixelFont::PixelFont(int ascent, const char* const* definitions, int count) : ascentRows(ascent)
 {
@@ -259,7 +259,8 @@ void PixelFont::drawCentred(cairo_t* cr, const std::string& text, double centreX
 
 const PixelFont& regularFont()
 {
-    static const PixelFont font(7, kRegularGlyphs, static_cast<int>(sizeof(kRegularGlyphs) / sizeof(kRegularGlyphs[0])));
+    static const PixelFont font(7, kRegularGlyphs,
+                                static_cast<int>(sizeof(kRegularGlyphs) / sizeof(kRegularGlyphs[0])));
     return font;
 }
 

@@ -18,7 +18,7 @@ struct PixelGlyph {
     char code;
     int width;
     int height;
-    std::vector<std::string> rows; // height strings of width characters, '#' lit
+    std::vector<std::string> rows;  // height strings of width characters, '#' lit
 };
 
 class PixelFont {

@@ -214,7 +214,9 @@ TEST(ClapEntry, ThePresetDiscoveryProviderListsTheSixtyFourProgramsInsideThePlug
         return true;
     };
     receiver.add_plugin_id = [](const clap_preset_discovery_metadata_receiver* r, const clap_universal_plugin_id* id) {
-        static_cast<Indexed*>(r->receiver_data)->presets.back().pluginIds.push_back(std::string(id->abi) + ":" + id->id);
+        static_cast<Indexed*>(r->receiver_data)
+            ->presets.back()
+            .pluginIds.push_back(std::string(id->abi) + ":" + id->id);
     };
     receiver.set_flags = [](const clap_preset_discovery_metadata_receiver* r, uint32_t flags) {
         static_cast<Indexed*>(r->receiver_data)->presets.back().flags = flags;

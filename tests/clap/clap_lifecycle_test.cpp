@@ -66,8 +66,8 @@ TEST_F(ClapLifecycle, ActivateDeactivateAndStartStopCyclesKeepProcessing)
 TEST_F(ClapLifecycle, AnActivationTheInstanceCannotTakeIsRefused)
 {
     const clap_plugin* plugin = instance.clap();
-    for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()})
+    for (double rate :
+         {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_FALSE(plugin->activate(plugin, rate, 1, 512)) << rate;
     ASSERT_TRUE(plugin->activate(plugin, 44100.0, 1, 512));
     EXPECT_FALSE(plugin->activate(plugin, 44100.0, 1, 512)) << "already active";
@@ -136,7 +136,7 @@ TEST_F(ClapLifecycle, MalformedUnknownAndDisorderedEventsAreIgnoredOrHeldInOrder
     events.param(0, UINT32_MAX, 0.5);
     events.param(0, 11, std::numeric_limits<double>::quiet_NaN());
     events.param(0, 13, std::numeric_limits<double>::infinity());  // limited to the range's top
-    events.param(5000, 14, 0.125);                                // past the block: its last sample
+    events.param(5000, 14, 0.125);                                 // past the block: its last sample
     clap_event_param_value shortEvent{};
     shortEvent.header = {sizeof(clap_event_header) + 4, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
     shortEvent.param_id = 15;

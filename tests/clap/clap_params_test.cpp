@@ -20,14 +20,18 @@ namespace {
 constexpr clap_id kOversampling = 26;
 const std::vector<clap_id> kStepped = {5, 6, 7, 8, 12, 16, 20, kOversampling};
 
-bool isStepped(clap_id id) { return std::find(kStepped.begin(), kStepped.end(), id) != kStepped.end(); }
+bool isStepped(clap_id id)
+{
+    return std::find(kStepped.begin(), kStepped.end(), id) != kStepped.end();
+}
 
 // The CLAP value the edition gives a host value: the step of a switch or a
 // choice, the host value itself for the frequencies and levels (their
 // natural inverse misses), else the natural value.
 bool speaksHostValues(clap_id id)
 {
-    return id < 26 && (kParameterFacts[id].type == kParamTypeFrequency || kParameterFacts[id].type == kParamTypeDecibel);
+    return id < 26 &&
+           (kParameterFacts[id].type == kParamTypeFrequency || kParameterFacts[id].type == kParamTypeDecibel);
 }
 
 double clapValueOf(clap_id id, float host)

@@ -47,7 +47,8 @@ protected:
                 clap_param_info info{};
                 instance->params()->get_info(instance->clap(), id, &info);
                 const double position = static_cast<double>((b * 7 + k * 3) % 10) / 9.0;
-                events->param(static_cast<uint32_t>(k * 100), id, info.min_value + position * (info.max_value - info.min_value));
+                events->param(static_cast<uint32_t>(k * 100), id,
+                              info.min_value + position * (info.max_value - info.min_value));
             }
             events->midi(10, static_cast<uint8_t>(0xB0 | (b % 16)), kBoundControllers[(b * 2) % 9], (b * 37) % 128);
             events->midi(120, 0xB0, kBoundControllers[(b * 2 + 1) % 9], (b * 11) % 128);

@@ -121,7 +121,8 @@ protected:
         reference->setProgram(program);
         std::vector<Change> changes;
         for (clap_id id = 0; id < 26; ++id)
-            changes.push_back({block, offset, id, source.value(id), reference->getParameter(static_cast<VstInt32>(id))});
+            changes.push_back(
+                {block, offset, id, source.value(id), reference->getParameter(static_cast<VstInt32>(id))});
         return changes;
     }
 
@@ -133,7 +134,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ClapAgainstVst, ProgramZeroSoundsTheSame) { expectIdentical(); }
+TEST_F(ClapAgainstVst, ProgramZeroSoundsTheSame)
+{
+    expectIdentical();
+}
 
 TEST_F(ClapAgainstVst, EveryFactoryProgramSoundsTheSame)
 {
@@ -164,11 +168,8 @@ TEST_F(ClapAgainstVst, SeveralEventsInOneBlockEachLandOnItsOwnSample)
     // The filter closes at 1, the input rises at 100, the filter opens at 511,
     // and in a later block the Lo engine turns to Fuzz at 0.
     const std::vector<Change> changes = {
-        {2, 1, 21, 0.3, 0.3f},
-        {2, 100, 23, 0.8, 0.8f},
-        {2, 511, 21, 0.9, 0.9f},
-        {5, 0, 20, 1.0, 1.0f / 7.0f},
-        {5, 0, 17, 0.7, 0.7f},
+        {2, 1, 21, 0.3, 0.3f},        {2, 100, 23, 0.8, 0.8f}, {2, 511, 21, 0.9, 0.9f},
+        {5, 0, 20, 1.0, 1.0f / 7.0f}, {5, 0, 17, 0.7, 0.7f},
     };
     expectIdentical(changes);
 }

@@ -25,7 +25,10 @@ std::vector<double> values(const ClapInstance& instance)
     return all;
 }
 
-void putFloat(std::vector<uint8_t>& record, size_t at, float value) { std::memcpy(record.data() + at, &value, 4); }
+void putFloat(std::vector<uint8_t>& record, size_t at, float value)
+{
+    std::memcpy(record.data() + at, &value, 4);
+}
 
 class ClapState : public ::testing::Test {
 protected:
@@ -99,7 +102,8 @@ TEST_F(ClapState, DamagedOrForeignRecordsAreRefusedAndChangeNothing)
         {"a NaN value", [](std::vector<uint8_t>& r) { putFloat(r, 20, std::numeric_limits<float>::quiet_NaN()); }},
         {"a name longer than its length", [](std::vector<uint8_t>& r) { r[16 + 4 * 27] -= 1; }},
         {"a terminator inside the name", [](std::vector<uint8_t>& r) { r[16 + 4 * 27 + 2] = 0; }},
-        {"another effect's text", [](std::vector<uint8_t>& r) {
+        {"another effect's text",
+         [](std::vector<uint8_t>& r) {
              const std::string text = "<?xml version=\"1.0\"?><state/>";
              r.assign(text.begin(), text.end());
          }},
@@ -123,9 +127,8 @@ TEST_F(ClapState, StreamsThatFailAreAnsweredWithFalse)
     const std::vector<uint8_t> before = instance.saveState();
     EXPECT_FALSE(instance.state()->load(instance.clap(), &failing));
     // A stream that claims more bytes than it was asked for is not believed.
-    clap_istream boasting{nullptr, [](const clap_istream*, void*, uint64_t size) -> int64_t {
-                              return static_cast<int64_t>(size) + 10;
-                          }};
+    clap_istream boasting{
+        nullptr, [](const clap_istream*, void*, uint64_t size) -> int64_t { return static_cast<int64_t>(size) + 10; }};
     EXPECT_FALSE(instance.state()->load(instance.clap(), &boasting));
     EXPECT_EQ(instance.saveState(), before);
     clap_ostream full{nullptr, [](const clap_ostream*, const void*, uint64_t) -> int64_t { return -1; }};
@@ -137,7 +140,8 @@ TEST_F(ClapState, StreamsThatFailAreAnsweredWithFalse)
     // One byte a call is still a whole record.
     std::vector<uint8_t> written;
     clap_ostream dribbling{&written, [](const clap_ostream* s, const void* data, uint64_t) -> int64_t {
-                               static_cast<std::vector<uint8_t>*>(s->ctx)->push_back(*static_cast<const uint8_t*>(data));
+                               static_cast<std::vector<uint8_t>*>(s->ctx)->push_back(
+                                   *static_cast<const uint8_t*>(data));
                                return 1;
                            }};
     ASSERT_TRUE(instance.state()->save(instance.clap(), &dribbling));

@@ -18,9 +18,15 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 using EnginePtr = std::unique_ptr<zelDistortEngine>;
 
-EnginePtr makeEngine(int type) { return EnginePtr(createEngine(type)); }
+EnginePtr makeEngine(int type)
+{
+    return EnginePtr(createEngine(type));
+}
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // A test signal with some of everything: both signs, quiet and loud.
 std::vector<float> testSignal(int length)
@@ -49,8 +55,8 @@ TEST(KxspDistortParabolic, WorkedValuesAtUnitPreGain)
 {
     kxsp_distort_parabolic shaper;
     const ShaperCase cases[] = {
-        {0.2f, 0.4f}, {0.5f, 0.916667f}, {0.7f, 1.0f}, {-0.5f, -0.916667f}, {-0.7f, -1.0f},
-        {0.0f, 0.0f}, {5.0f, 1.0f}, {-5.0f, -1.0f},
+        {0.2f, 0.4f},   {0.5f, 0.916667f}, {0.7f, 1.0f}, {-0.5f, -0.916667f},
+        {-0.7f, -1.0f}, {0.0f, 0.0f},      {5.0f, 1.0f}, {-5.0f, -1.0f},
     };
     for (const ShaperCase& c : cases)
         EXPECT_NEAR(shaper.process(c.input), c.expected, 5e-7f) << c.input;
@@ -81,8 +87,8 @@ TEST(KxspDistortCubicSigmoid, WorkedValuesAtFullAmount)
     kxsp_distort_cubic_sigmoid shaper;
     shaper.setDistortionAmount(1.0f);
     const ShaperCase cases[] = {
-        {0.3f, 0.243f}, {0.39f, 0.533871f}, {0.4f, 0.450790f}, {0.5f, 0.771990f},
-        {0.8f, 1.0f}, {-0.5f, -0.771990f}, {-0.3f, -0.243f}, {0.0f, 0.0f},
+        {0.3f, 0.243f}, {0.39f, 0.533871f},  {0.4f, 0.450790f}, {0.5f, 0.771990f},
+        {0.8f, 1.0f},   {-0.5f, -0.771990f}, {-0.3f, -0.243f},  {0.0f, 0.0f},
     };
     for (const ShaperCase& c : cases)
         EXPECT_NEAR(shaper.process(c.input), c.expected, 5e-7f) << c.input;
@@ -153,9 +159,8 @@ TEST(EngineTypeFromValue, TruncatesAndLimitsToZeroToSeven)
         float value;
         int type;
     } cases[] = {
-        {0.0f, 0}, {0.99f, 0}, {1.0f, 1}, {3.5f, 3}, {6.9999f, 6}, {7.0f, 7},
-        {7.5f, 7}, {8.0f, 7}, {1e30f, 7}, {kInf, 7}, {-0.5f, 0}, {-1.0f, 0},
-        {-1e30f, 0}, {-kInf, 0}, {kNaN, 0}, {-0.0f, 0},
+        {0.0f, 0},  {0.99f, 0}, {1.0f, 1},  {3.5f, 3},  {6.9999f, 6}, {7.0f, 7},  {7.5f, 7}, {8.0f, 7},
+        {1e30f, 7}, {kInf, 7},  {-0.5f, 0}, {-1.0f, 0}, {-1e30f, 0},  {-kInf, 0}, {kNaN, 0}, {-0.0f, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engineTypeFromValue(c.value), c.type) << c.value;
@@ -181,14 +186,13 @@ TEST_F(Engines, FreshEnginesRunTheirDefaults)
         float input;
         float expected;
     } cases[] = {
-        {kEngineFuzz, 0.0f, 0.001333f},      // drive 0, level 1
-        {kEngineSaturate, 0.2f, 0.4f},       // pre-gain 1
-        {kEngineDistort, 0.5f, 0.5f},        // amount 0
-        {kEngineClip, 2.0f, 0.9f},           // limits +-0.9, gain 1
-        {kEngineClip, -2.0f, -0.9f},
-        {kEngineWarp, 0.25f, 1.0f},          // amount 1
-        {kEngineDegrade, 0.3f, 0.3f},        // full rate and resolution
-        {kEngineRingMod, 0.7f, 0.7f},        // mix 0
+        {kEngineFuzz, 0.0f, 0.001333f},                              // drive 0, level 1
+        {kEngineSaturate, 0.2f, 0.4f},                               // pre-gain 1
+        {kEngineDistort, 0.5f, 0.5f},                                // amount 0
+        {kEngineClip, 2.0f, 0.9f},                                   // limits +-0.9, gain 1
+        {kEngineClip, -2.0f, -0.9f},    {kEngineWarp, 0.25f, 1.0f},  // amount 1
+        {kEngineDegrade, 0.3f, 0.3f},                                // full rate and resolution
+        {kEngineRingMod, 0.7f, 0.7f},                                // mix 0
     };
     for (const auto& c : cases)
         EXPECT_NEAR(makeEngine(c.type)->process(c.input), c.expected, 2e-7f) << c.type;
@@ -205,24 +209,24 @@ struct KnobCase {
 constexpr KnobCase kKnobCases[] = {
     {kEngineFuzz, {0.0f, 0, 0}, 1.0f, 0.980730f},
     {kEngineFuzz, {0.0f, 0, 0}, -1.0f, -0.987793f},
-    {kEngineFuzz, {1.0f, 0, 0}, 0.05f, 0.980730f},    // drive gain 32.4
-    {kEngineSaturate, {0.0f, 0, 0}, 0.2f, 0.6f},      // pre-gain 1.5
+    {kEngineFuzz, {1.0f, 0, 0}, 0.05f, 0.980730f},      // drive gain 32.4
+    {kEngineSaturate, {0.0f, 0, 0}, 0.2f, 0.6f},        // pre-gain 1.5
     {kEngineSaturate, {1.0f, 0, 0}, 0.03f, 0.911592f},  // pre-gain 16.5
     {kEngineSaturate, {1.0f, 0, 0}, 0.1f, 1.0f},
-    {kEngineDistort, {1.0f, 0.0f, 0}, 0.5f, 0.771990f},   // pre-gain 1
-    {kEngineDistort, {1.0f, 1.0f, 0}, 0.1f, 0.771990f},   // pre-gain 5
+    {kEngineDistort, {1.0f, 0.0f, 0}, 0.5f, 0.771990f},  // pre-gain 1
+    {kEngineDistort, {1.0f, 1.0f, 0}, 0.1f, 0.771990f},  // pre-gain 5
     {kEngineDistort, {0.5f, 0.0f, 0}, 0.5f, 0.635995f},
-    {kEngineClip, {1.0f, 1.0f, 1.0f}, 0.05f, 0.5f},   // gain 10
+    {kEngineClip, {1.0f, 1.0f, 1.0f}, 0.05f, 0.5f},  // gain 10
     {kEngineClip, {1.0f, 1.0f, 1.0f}, 0.2f, 1.0f},
     {kEngineClip, {0.0f, 0.3f, 0.6f}, -0.5f, -0.3f},  // LO is the lower limit's size
     {kEngineClip, {0.0f, 0.3f, 0.6f}, 0.7f, 0.6f},
-    {kEngineWarp, {0.0f, 0, 0}, 0.5f, 1.0f},    // amount 0.5
-    {kEngineWarp, {0.125f, 0, 0}, 0.25f, 1.0f},  // amount 1
-    {kEngineWarp, {1.0f, 0, 0}, 1.0f, 0.0f},     // amount 4.5: sin(9 pi)
-    {kEngineDegrade, {0.0f, 1.0f, 0.0f}, 0.3f, 0.0f},    // no bits kept
+    {kEngineWarp, {0.0f, 0, 0}, 0.5f, 1.0f},           // amount 0.5
+    {kEngineWarp, {0.125f, 0, 0}, 0.25f, 1.0f},        // amount 1
+    {kEngineWarp, {1.0f, 0, 0}, 1.0f, 0.0f},           // amount 4.5: sin(9 pi)
+    {kEngineDegrade, {0.0f, 1.0f, 0.0f}, 0.3f, 0.0f},  // no bits kept
     {kEngineDegrade, {0.0f, 1.0f, 0.0f}, -0.3f, -2.0f},
     {kEngineDegrade, {0.0f, 0.5f, 0.0f}, 0.3f, 0.296875f},  // 8 bits
-    {kEngineRingMod, {0.0f, 0.7f, 0.9f}, 0.7f, 0.7f},     // no mix
+    {kEngineRingMod, {0.0f, 0.7f, 0.9f}, 0.7f, 0.7f},       // no mix
 };
 
 TEST_F(Engines, KnobsMapOntoTheirPrimitives)
@@ -232,8 +236,8 @@ TEST_F(Engines, KnobsMapOntoTheirPrimitives)
         for (int k = 0; k < kZelKnobsPerBand; ++k)
             engine->setKnob(k, c.knobs[k]);
         EXPECT_NEAR(engine->process(c.input), c.expected, 1e-6f)
-            << "type " << c.type << " knobs " << c.knobs[0] << " " << c.knobs[1] << " "
-            << c.knobs[2] << " input " << c.input;
+            << "type " << c.type << " knobs " << c.knobs[0] << " " << c.knobs[1] << " " << c.knobs[2] << " input "
+            << c.input;
     }
 }
 
@@ -484,15 +488,13 @@ TEST_F(Engines, OnlyRingModRetunesOnARateChange)
 // ------------------------------------------------------------- knob names
 
 constexpr const char* kExpectedNames[kZelEngineCount][kZelKnobsPerBand] = {
-    {"-", "-", "-"}, {"AMT", "-", "-"}, {"AMT", "-", "-"}, {"AMT", "GAIN", "-"},
-    {"GAIN", "LO", "HI"}, {"FREQ", "-", "-"}, {"RATE", "BITS", "ERR"},
-    {"AMT", "FREQ", "SHAPE"},
+    {"-", "-", "-"},      {"AMT", "-", "-"},  {"AMT", "-", "-"},       {"AMT", "GAIN", "-"},
+    {"GAIN", "LO", "HI"}, {"FREQ", "-", "-"}, {"RATE", "BITS", "ERR"}, {"AMT", "FREQ", "SHAPE"},
 };
 
 constexpr bool kExpectedEnabled[kZelEngineCount][kZelKnobsPerBand] = {
-    {false, false, false}, {true, false, false}, {true, false, false},
-    {true, true, false}, {true, true, true}, {true, false, false},
-    {true, true, true}, {true, true, true},
+    {false, false, false}, {true, false, false}, {true, false, false}, {true, true, false},
+    {true, true, true},    {true, false, false}, {true, true, true},   {true, true, true},
 };
 
 TEST(KnobNames, LabelEveryKnobOfEveryEngine)
@@ -534,8 +536,7 @@ TEST(FindKnobParam, NamesBandAndKnobOfTheNineKnobParameters)
         int band;
         int knob;
     } knobs[] = {
-        {17, 0, 0}, {18, 0, 1}, {19, 0, 2}, {13, 1, 0}, {14, 1, 1},
-        {15, 1, 2}, {9, 2, 0}, {10, 2, 1}, {11, 2, 2},
+        {17, 0, 0}, {18, 0, 1}, {19, 0, 2}, {13, 1, 0}, {14, 1, 1}, {15, 1, 2}, {9, 2, 0}, {10, 2, 1}, {11, 2, 2},
     };
     for (const auto& c : knobs) {
         int band = -1, knob = -1;

@@ -105,8 +105,8 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
         const char* type;
     };
     const Expected kinds[] = {
-        {kViewFilmKnob, "CAnimKnob"},    {kViewButton, "CKXMovieButton"}, {kViewEngineKnob, "CKXVKnob"},
-        {kViewSelector, "CSelectorSwitch"}, {kViewMeter, "CKXVMeter"},    {kViewInfo, "CSplashScreen"},
+        {kViewFilmKnob, "CAnimKnob"},       {kViewButton, "CKXMovieButton"}, {kViewEngineKnob, "CKXVKnob"},
+        {kViewSelector, "CSelectorSwitch"}, {kViewMeter, "CKXVMeter"},       {kViewInfo, "CSplashScreen"},
         {kViewSize, "CSelectorSwitch"},
     };
     int parameterControls = 0;
@@ -118,8 +118,7 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
             continue;
         }
         if (entry.kind == kViewProgramName || entry.kind == kViewHint) {
-            CKXTextDisplay* text =
-                entry.kind == kViewHint ? editor->getHintLine() : editor->getProgramNameView();
+            CKXTextDisplay* text = entry.kind == kViewHint ? editor->getHintLine() : editor->getProgramNameView();
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(control(entry.tag), nullptr);
             EXPECT_EQ(text->getViewSize(), CRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom));
@@ -128,8 +127,8 @@ TEST_F(EditorTest, EveryParameterControlIsFoundByItsTagAtItsRectangle)
         if (entry.kind == kViewLabel) {
             EXPECT_EQ(control(entry.tag), nullptr);
             ASSERT_NE(label(entry.tag), nullptr);
-            EXPECT_EQ(label(entry.tag)->getViewSize(), CRect(entry.rect.left, entry.rect.top, entry.rect.right,
-                                                              entry.rect.bottom));
+            EXPECT_EQ(label(entry.tag)->getViewSize(),
+                      CRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom));
             EXPECT_EQ(label(entry.tag)->getJustification(), 1);
             continue;
         }
@@ -189,7 +188,7 @@ TEST_F(EditorTest, ReopeningShowsCurrentValuesAndNames)
     editor->close();
     EXPECT_EQ(editor->getFrame(), nullptr);
     // Changes while closed reach the effect only.
-    effect->setParameter(kParamHiEngineType, kEngine(4)); // Clip: GAIN, LO, HI
+    effect->setParameter(kParamHiEngineType, kEngine(4));  // Clip: GAIN, LO, HI
     effect->setParameter(kParamHiKnob2, 0.3f);
     openOffscreen();
     EXPECT_FLOAT_EQ(control(kParamHiKnob2)->getValue(), 0.3f);
@@ -225,7 +224,7 @@ TEST_F(EditorTest, AnEditorStillOpenWhenTheEffectDiesIsTornDown)
 
 TEST_F(EditorTest, ChoosingThruOnTheLoSelectorDisablesItsKnobsAndDimsTheLabels)
 {
-    effect->values[kParamLoEngineType] = kEngine(4); // Clip uses all three knobs
+    effect->values[kParamLoEngineType] = kEngine(4);  // Clip uses all three knobs
     openOffscreen();
     for (long tag : {33, 34, 35})
         EXPECT_EQ(label(tag)->getAlpha(), kLabelAlphaEnabled);
@@ -246,7 +245,7 @@ TEST_F(EditorTest, ChoosingThruOnTheLoSelectorDisablesItsKnobsAndDimsTheLabels)
         EXPECT_EQ(label(33 + k)->getText(), kKnobNameStrs[0][k]);
     }
     // The other bands are untouched.
-    EXPECT_EQ(label(30)->getAlpha(), kLabelAlphaDisabled); // Mid runs Thru too
+    EXPECT_EQ(label(30)->getAlpha(), kLabelAlphaDisabled);  // Mid runs Thru too
     EXPECT_EQ(effect->getParameter(kParamLoEngineType), 0.0f);
 }
 
@@ -266,7 +265,7 @@ TEST_F(EditorTest, ANewEngineRelabelsItsBandAtOnceAndTheLabelsShowIt)
         return dark;
     };
     int thruInk = labelInk();
-    effect->setParameter(kParamMidEngineType, kEngine(7)); // RingMod: AMT, FREQ, SHAPE
+    effect->setParameter(kParamMidEngineType, kEngine(7));  // RingMod: AMT, FREQ, SHAPE
     EXPECT_EQ(label(30)->getText(), "AMT");
     EXPECT_EQ(label(32)->getText(), "SHAPE");
     EXPECT_EQ(label(31)->getAlpha(), kLabelAlphaEnabled);
@@ -337,7 +336,7 @@ TEST_F(EditorTest, CommandShiftClickOnMidKnob2AsksToLearnTag14WithoutMovingIt)
 
 TEST_F(EditorTest, LearnWorksOnADisabledKnobAndOnEveryKindOfParameterControl)
 {
-    openOffscreen(); // every band runs Thru: its knobs are disabled
+    openOffscreen();  // every band runs Thru: its knobs are disabled
     for (long tag : {kParamHiKnob1, kParamHiXoverFreq, kParamMode, kParamLoEngineType, kParamLoActive}) {
         click(centreOf(tag), kLButton | kControl | kShift);
         EXPECT_EQ(effect->specialClicks.back(), tag);
@@ -351,7 +350,7 @@ TEST_F(EditorTest, ShiftOnlyDragMovesTheKnobFinely)
     effect->values[kParamMidEngineType] = kEngine(7);
     effect->values[kParamMidKnob2] = 0.5f;
     openOffscreen();
-    editor->setKnobMode(kCircularMode); // the frame keeps knobs linear anyway
+    editor->setKnobMode(kCircularMode);  // the frame keeps knobs linear anyway
     effect->clearHostEvents();
     CPoint at = centreOf(kParamMidKnob2);
 
@@ -468,7 +467,7 @@ TEST_F(EditorTest, HostChangesMoveControlsWithoutEchoingAutomation)
     openOffscreen();
     editor->idle();
     CPoint knob = centreOf(kParamHiGain);
-    CColor before = pixel(knob.x + 17, knob.y - 17); // on the value arc
+    CColor before = pixel(knob.x + 17, knob.y - 17);  // on the value arc
     effect->setParameter(kParamHiGain, 1.0f);
     EXPECT_FLOAT_EQ(control(kParamHiGain)->getValue(), 1.0f);
     editor->idle();
@@ -523,8 +522,8 @@ TEST_F(EditorTest, AFullMeterFillsItsRectangleAndAnEmptyOneShowsNone)
     openOffscreen();
     effect->meterHi = 1.7f;
     effect->meterLo = 0.0f;
-    editor->idle(); // values in
-    editor->idle(); // drawn
+    editor->idle();  // values in
+    editor->idle();  // drawn
     const CRect& hi = editor->getMeter(2)->getViewSize();
     const CRect& lo = editor->getMeter(0)->getViewSize();
     EXPECT_TRUE(isReddish(pixel(hi.left + 3, hi.top)));
@@ -555,7 +554,7 @@ TEST_F(EditorThreadsTest, ChangesFromAnotherThreadWaitForTheNextIdle)
 {
     openOffscreen();
     std::thread audio([&] {
-        effect->setParameter(kParamHiEngineType, kEngine(6)); // Degrade: RATE, BITS, ERR
+        effect->setParameter(kParamHiEngineType, kEngine(6));  // Degrade: RATE, BITS, ERR
         editor->highlightControl(kParamInputLevel, true);
     });
     audio.join();
@@ -573,7 +572,7 @@ TEST_F(EditorThreadsTest, ChangesFromAnotherThreadWaitForTheNextIdle)
 TEST_F(EditorThreadsTest, AWaitingHighlightIsAppliedBeforeAnImmediateOne)
 {
     openOffscreen();
-    click(centreOf(kParamCompressor), kLButton | kControl | kShift); // arm 25
+    click(centreOf(kParamCompressor), kLButton | kControl | kShift);  // arm 25
     // The learn completes on the audio thread...
     std::thread audio([&] { effect->completeLearn(); });
     audio.join();
@@ -635,7 +634,7 @@ TEST_F(EditorThreadsTest, AMidiThreadAndTheUserInterfaceThreadShareTheEditorSafe
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -806,4 +805,4 @@ TEST(EditorOversamplingTest, TheCellsChooseTheFactorAndTheReadoutTellsTheLatency
     editor->close();
 }
 
-} // namespace
+}  // namespace

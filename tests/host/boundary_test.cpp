@@ -19,16 +19,16 @@ TEST_F(HostBoundary, UnknownOpcodesAnswerZero)
 
 TEST_F(HostBoundary, NullTextPointersAreIgnored)
 {
-    for (VstInt32 opcode : {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay,
-                            effGetParamName, effGetProgramNameIndexed, effGetEffectName, effGetVendorString,
-                            effGetProductString, effCanDo, effString2Parameter, effProcessEvents, effEditGetRect})
+    for (VstInt32 opcode : {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay, effGetParamName,
+                            effGetProgramNameIndexed, effGetEffectName, effGetVendorString, effGetProductString,
+                            effCanDo, effString2Parameter, effProcessEvents, effEditGetRect})
         EXPECT_EQ(plugin->dispatch(opcode, 0, 0, nullptr), 0) << opcode;
 }
 
 TEST_F(HostBoundary, OutOfRangeIndicesAreNeutral)
 {
-    const VstInt32 wild[] = {-1, 26, 27, 1000, std::numeric_limits<VstInt32>::min(),
-                             std::numeric_limits<VstInt32>::max()};
+    const VstInt32 wild[] = {
+        -1, 26, 27, 1000, std::numeric_limits<VstInt32>::min(), std::numeric_limits<VstInt32>::max()};
     for (VstInt32 index : wild) {
         plugin->setParameter(index, 0.7f);
         EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;

@@ -141,9 +141,9 @@ TEST_F(HostEditorScaleTest, AtTwoHundredTheRectangleIsTwiceTheLayoutBeforeAndAft
 
 struct FirstSizeCase {
     const char* name;
-    const char* resources;   // the desktop's, null for none
-    const char* gdkScale;    // null for unset
-    const char* settings;    // the file's text, null for no file
+    const char* resources;  // the desktop's, null for none
+    const char* gdkScale;   // null for unset
+    const char* settings;   // the file's text, null for no file
     Size expected;
 };
 
@@ -214,18 +214,16 @@ TEST_F(HostEditorScaleTest, AClickOnTheLoClipCellAtTwiceItsPlaceIsOneBracketedAu
 struct Gesture {
     const char* name;
     VstInt32 parameter;
-    int x, y;       // the press
-    int dy;         // then moved this far down while held (0: a click)
+    int x, y;  // the press
+    int dy;    // then moved this far down while held (0: a click)
     unsigned modifiers;
 };
 
 TEST_F(HostEditorScaleTest, EveryGestureAutomatesAtTwoHundredWhatItDoesAtOneHundred)
 {
     const Gesture gestures[] = {
-        {"film-strip knob drag", kLoGain, 124, 262, -20, 0},
-        {"fine drag", kLoGain, 124, 262, -30, ShiftMask},
-        {"Ctrl-click default", kLoGain, 124, 262, 0, ControlMask},
-        {"button click", kMode, 54, 298, 0, 0},
+        {"film-strip knob drag", kLoGain, 124, 262, -20, 0},       {"fine drag", kLoGain, 124, 262, -30, ShiftMask},
+        {"Ctrl-click default", kLoGain, 124, 262, 0, ControlMask}, {"button click", kMode, 54, 298, 0, 0},
         {"selector cell", kLoEngineType, 250, 262, 0, 0},
     };
     load();
@@ -400,4 +398,4 @@ TEST_F(HostEditorScaleTest, AnAcceptedSizeResizesTheEditorAndIsTheNextInstancesF
     EXPECT_EQ((Size{r->right - r->left, r->bottom - r->top}), kSize150);
 }
 
-} // namespace
+}  // namespace

@@ -193,7 +193,7 @@ TEST_F(HostEditorWindowTest, AHostChangeIsShownAfterOneIdleWithoutEchoingAutomat
     idle();
     std::vector<uint32_t> before = loLabels();
     plugin->log() = HostCallLog();
-    plugin->setParameter(kLoEngineType, 6.0f / 7.0f); // Degrade: RATE, BITS, ERR
+    plugin->setParameter(kLoEngineType, 6.0f / 7.0f);  // Degrade: RATE, BITS, ERR
     idle(1);
     EXPECT_NE(loLabels(), before);
     EXPECT_TRUE(plugin->log().automations.empty());
@@ -349,4 +349,4 @@ TEST(HostTwoEditorsThreads, OpenIdleAndCloseOnTwoThreadsWhileAThirdMeetsXErrors)
     EXPECT_TRUE(x11.children(hosts[1]).empty());
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,10 @@ constexpr float kChannelTolerance = 1e-4f;
 constexpr float kKnobs[3] = {0.8f, 0.5f, 0.5f};
 
 // Broadband, so every band carries signal.
-std::vector<float> testSignal() { return noise(0.25f, 8192); }
+std::vector<float> testSignal()
+{
+    return noise(0.25f, 8192);
+}
 
 Stereo renderWith(const std::vector<Setting>& settings)
 {
@@ -188,7 +191,8 @@ TEST_P(RingModPitch, FollowsTheKnobInHz)
     plugin->dispatch(effOpen);
     // Lo band only: constant input lies wholly in the Lo band, and RingMod at
     // full amount turns it into the oscillator's sine, 40 + 800 x FREQ Hz.
-    const std::vector<Setting> ring = {{kLoKnob1, 1.0f}, {kLoKnob2, 0.5f}, {kLoKnob3, 0.0f}, {kLoType, kEngineValue[7]}};
+    const std::vector<Setting> ring = {
+        {kLoKnob1, 1.0f}, {kLoKnob2, 0.5f}, {kLoKnob3, 0.0f}, {kLoType, kEngineValue[7]}};
     if (c.knobBeforeRate)
         applySettings(*plugin, ring);
     plugin->setSampleRate(c.rate);

@@ -45,9 +45,18 @@ TEST(Identity, CanDoAnswersOneForItsCapabilitiesAndZeroOtherwise)
         const char* text;
         VstIntPtr answer;
     } cases[] = {
-        {"plugAsChannelInsert", 1}, {"plugAsSend", 1}, {"1in1out", 1},       {"1in2out", 1},
-        {"2in2out", 1},             {"receiveVstMidiEvent", 1}, {"", 0},     {"sendVstMidiEvent", 0},
-        {"receiveVstEvents", 0},    {"2in2ou", 0},       {"2in2outX", 0},     {"bypass", 0},
+        {"plugAsChannelInsert", 1},
+        {"plugAsSend", 1},
+        {"1in1out", 1},
+        {"1in2out", 1},
+        {"2in2out", 1},
+        {"receiveVstMidiEvent", 1},
+        {"", 0},
+        {"sendVstMidiEvent", 0},
+        {"receiveVstEvents", 0},
+        {"2in2ou", 0},
+        {"2in2outX", 0},
+        {"bypass", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plugin->canDo(c.text), c.answer) << '"' << c.text << '"';

@@ -16,8 +16,14 @@ namespace {
 // oscillator's sine, 40 + 800 x 0.5 = 440 Hz; the resonant filter rings and
 // the compressor works, so every stage that keeps state takes part.
 const std::vector<Setting> kRingModAndResonance = {
-    {kLoKnob1, 1.0f}, {kLoKnob2, 0.5f}, {kLoKnob3, 0.0f}, {kLoType, kEngineValue[7]}, {kMidType, kEngineValue[5]},
-    {kFilterRes, 0.8f}, {kFilterFreq, 0.6f}, {kCompressor, 1.0f},
+    {kLoKnob1, 1.0f},
+    {kLoKnob2, 0.5f},
+    {kLoKnob3, 0.0f},
+    {kLoType, kEngineValue[7]},
+    {kMidType, kEngineValue[5]},
+    {kFilterRes, 0.8f},
+    {kFilterFreq, 0.6f},
+    {kCompressor, 1.0f},
 };
 
 HostBehaviour mono()

@@ -26,19 +26,15 @@ struct SurfaceRow {
 
 // A fresh instance has applied program 0.
 const SurfaceRow kFreshSurface[] = {
-    {0, "Hi XOver", "Hz", 0.5f, "3162"},     {1, "Lo XOver", "Hz", 0.5f, " 316"},
-    {2, "Hi Gain", "dB", 0.715f, "   6"},    {3, "Mid Gain", "dB", 0.735f, "   6"},
-    {4, "Lo Gain", "dB", 0.725f, "   6"},    {5, "HiActive", "", 1.0f, "On"},
-    {6, "MidActiv", "", 1.0f, "On"},         {7, "LoActive", "", 1.0f, "On"},
-    {8, "Mode", "", 0.0f, "Multi"},          {9, "HiKnob 1", "", 0.0f, "0.00"},
-    {10, "HiKnob 2", "", 0.0f, "0.00"},      {11, "HiKnob 3", "", 0.0f, "0.00"},
-    {12, "Hi Type", "", 0.0f, "Thru"},       {13, "MidKnob1", "", 0.0f, "0.00"},
-    {14, "MidKnob2", "", 0.0f, "0.00"},      {15, "MidKnob3", "", 0.0f, "0.00"},
-    {16, "Mid Type", "", 0.0f, "Thru"},      {17, "LoKnob 1", "", 0.0f, "0.00"},
-    {18, "LoKnob 2", "", 0.0f, "0.00"},      {19, "LoKnob 3", "", 0.0f, "0.00"},
-    {20, "Lo Type", "", 0.0f, "Thru"},       {21, "FiltFreq", "Hz", 1.0f, "20000"},
-    {22, "FiltResn", "", 0.0f, "0.00"},      {23, "Input", "dB", 0.5f, "  -7"},
-    {24, "Output", "dB", 0.525f, "  -6"},    {25, "Compress", "", 0.0f, "0.00"},
+    {0, "Hi XOver", "Hz", 0.5f, "3162"},   {1, "Lo XOver", "Hz", 0.5f, " 316"},  {2, "Hi Gain", "dB", 0.715f, "   6"},
+    {3, "Mid Gain", "dB", 0.735f, "   6"}, {4, "Lo Gain", "dB", 0.725f, "   6"}, {5, "HiActive", "", 1.0f, "On"},
+    {6, "MidActiv", "", 1.0f, "On"},       {7, "LoActive", "", 1.0f, "On"},      {8, "Mode", "", 0.0f, "Multi"},
+    {9, "HiKnob 1", "", 0.0f, "0.00"},     {10, "HiKnob 2", "", 0.0f, "0.00"},   {11, "HiKnob 3", "", 0.0f, "0.00"},
+    {12, "Hi Type", "", 0.0f, "Thru"},     {13, "MidKnob1", "", 0.0f, "0.00"},   {14, "MidKnob2", "", 0.0f, "0.00"},
+    {15, "MidKnob3", "", 0.0f, "0.00"},    {16, "Mid Type", "", 0.0f, "Thru"},   {17, "LoKnob 1", "", 0.0f, "0.00"},
+    {18, "LoKnob 2", "", 0.0f, "0.00"},    {19, "LoKnob 3", "", 0.0f, "0.00"},   {20, "Lo Type", "", 0.0f, "Thru"},
+    {21, "FiltFreq", "Hz", 1.0f, "20000"}, {22, "FiltResn", "", 0.0f, "0.00"},   {23, "Input", "dB", 0.5f, "  -7"},
+    {24, "Output", "dB", 0.525f, "  -6"},  {25, "Compress", "", 0.0f, "0.00"},
 };
 
 }  // namespace
@@ -104,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"lo_xover_bottom", 1, 0.0f, " 100"}, DisplayCase{"lo_xover_top", 1, 1.0f, "1000"},
         DisplayCase{"filter_bottom", 21, 0.0f, "40.0"}, DisplayCase{"filter_tenth", 21, 0.1f, "74.5"},
         DisplayCase{"filter_quarter", 21, 0.25f, " 189"}, DisplayCase{"filter_half", 21, 0.5f, " 894"},
-        DisplayCase{"filter_above_range", 21, 5.0f, "20000"},
-        DisplayCase{"filter_below_range", 21, -1.0f, "40.0"}, DisplayCase{"filter_nan", 21, kNaN, "40.0"},
+        DisplayCase{"filter_above_range", 21, 5.0f, "20000"}, DisplayCase{"filter_below_range", 21, -1.0f, "40.0"},
+        DisplayCase{"filter_nan", 21, kNaN, "40.0"},
         // decibel
         DisplayCase{"gain_bottom", 2, 0.0f, " -80"}, DisplayCase{"gain_top", 3, 1.0f, "  12"},
         DisplayCase{"gain_first_point", 3, 1.0f / 1023.0f, " -70"}, DisplayCase{"gain_half", 4, 0.5f, "  -1"},
@@ -127,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"mid_saturate", 16, 0.285714f, "Saturate"}, DisplayCase{"hi_distort", 12, 3.0f / 7.0f, "Distort"},
         DisplayCase{"lo_clip", 20, 0.571429f, "Clip"}, DisplayCase{"mid_warp", 16, 0.714286f, "Warp"},
         DisplayCase{"hi_degrade", 12, 0.857143f, "Degrade"}, DisplayCase{"lo_ringmod", 20, 1.0f, "RingMod"},
-        DisplayCase{"mid_just_below_fuzz", 16, 0.0714285f, "Thru"}, DisplayCase{"mid_fuzz_edge", 16, 1.0f / 14.0f, "Fuzz"},
-        DisplayCase{"lo_above_range", 20, 40.0f, "RingMod"}, DisplayCase{"lo_below_range", 20, -1.0f, "Thru"},
-        DisplayCase{"hi_nan", 12, kNaN, "Thru"}, DisplayCase{"hi_huge", 12, 3e38f, "RingMod"},
+        DisplayCase{"mid_just_below_fuzz", 16, 0.0714285f, "Thru"},
+        DisplayCase{"mid_fuzz_edge", 16, 1.0f / 14.0f, "Fuzz"}, DisplayCase{"lo_above_range", 20, 40.0f, "RingMod"},
+        DisplayCase{"lo_below_range", 20, -1.0f, "Thru"}, DisplayCase{"hi_nan", 12, kNaN, "Thru"},
+        DisplayCase{"hi_huge", 12, 3e38f, "RingMod"},
         // knobs, resonance, compressor
         DisplayCase{"knob_half", 9, 0.5f, "0.50"}, DisplayCase{"knob_quarter", 14, 0.25f, "0.25"},
         DisplayCase{"knob_one", 19, 1.0f, "1.00"}, DisplayCase{"knob_zero", 17, 0.0f, "0.00"},
@@ -221,7 +218,8 @@ TEST(ParameterProperties, LongAndShortNamesStayInsideTheirFields)
         const char* label;
         const char* shortLabel;
     };
-    const Case cases[] = {{0, "Hi X-over Freq", "Hi XOve"}, {6, "Mid Band Active", "MidActi"}, {24, "Output Level", "Output"}};
+    const Case cases[] = {
+        {0, "Hi X-over Freq", "Hi XOve"}, {6, "Mid Band Active", "MidActi"}, {24, "Output Level", "Output"}};
     for (const auto& c : cases) {
         std::vector<unsigned char> buffer(sizeof(VstParameterProperties) + 16, 0xA5);
         ASSERT_EQ(plugin->dispatch(effGetParameterProperties, c.index, 0, buffer.data()), 1);

@@ -335,7 +335,8 @@ TEST(RealtimeSafetyLv2, RunWithPortChangesMidiAndAnyBlockLengthAllocatesNothingA
         for (int b = 0; b < kBlocks; ++b) {
             for (int k = 0; k < 3; ++k) {
                 const int parameter = (b * 3 + k) % kLv2ParameterCount;
-                controls[static_cast<size_t>(parameter)] = portValueAt(parameter, static_cast<float>((b * 7 + k) % 10) / 9.0f);
+                controls[static_cast<size_t>(parameter)] = portValueAt(parameter,
+                                                                       static_cast<float>((b * 7 + k) % 10) / 9.0f);
             }
             std::memcpy(midi.data(), blockMidi[static_cast<size_t>(b)].data(), midi.size() * sizeof(uint64_t));
             descriptor->run(handle, kBlockFrames);

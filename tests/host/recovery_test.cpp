@@ -75,7 +75,8 @@ TEST(NonFiniteRecovery, AfterOneControlStepAndSettlingASineIsBackAtTheFreshLevel
         for (auto channel : {&Stereo::left, &Stereo::right}) {
             double want = levelDb(expected.*channel, kSettle);
             double have = levelDb(got.*channel, kSettle);
-            EXPECT_NEAR(have, want, 0.5) << programLabel(*hit, program) << (channel == &Stereo::left ? " left" : " right");
+            EXPECT_NEAR(have, want, 0.5) << programLabel(*hit, program)
+                                         << (channel == &Stereo::left ? " left" : " right");
         }
     }
 }
@@ -86,7 +87,8 @@ TEST(NonFiniteRecovery, AfterOneControlStepAndSettlingASineIsBackAtTheFreshLevel
 TEST(WildHostValues, NeverBreakProcessingOrTexts)
 {
     const float wild[] = {-1.0f, 2.0f, 1.0000001f, -0.0f, 1e30f, -1e30f, kInf, -kInf, NAN, 7.0f, 1e-45f};
-    const std::vector<std::string> engineNames = {"Thru", "Fuzz", "Saturate", "Distort", "Clip", "Warp", "Degrade", "RingMod"};
+    const std::vector<std::string> engineNames = {"Thru", "Fuzz", "Saturate", "Distort",
+                                                  "Clip", "Warp", "Degrade",  "RingMod"};
     const std::vector<std::string> modeNames = {"Multi", "Series"};
     std::vector<float> in = richSignal(256, 0.8f);
     auto plugin = startedWithProgram(0);
@@ -162,7 +164,8 @@ TEST(BadSampleRates, ChangeNothing)
             got.right.resize(in.size());
             for (size_t start = 0; start < in.size(); start += 512) {
                 told->setSampleRate(bad[(start / 512) % 7]);
-                std::vector<float> l(in.begin() + static_cast<long>(start), in.begin() + static_cast<long>(start) + 512);
+                std::vector<float> l(in.begin() + static_cast<long>(start),
+                                     in.begin() + static_cast<long>(start) + 512);
                 std::vector<float> r(l);
                 float* inputs[2] = {l.data(), r.data()};
                 float* outputs[2] = {got.left.data() + start, got.right.data() + start};

@@ -36,7 +36,10 @@ Stereo renderSettled(const std::vector<Setting>& settings, const std::vector<flo
     return render(*plugin, in);
 }
 
-double dB(double ratio) { return 20.0 * std::log10(ratio); }
+double dB(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
 
 }  // namespace
 
@@ -95,17 +98,16 @@ TEST_P(BandOff, RemovesTheBandsSignal)
     EXPECT_LT(without, 0.05 * level) << dB(without / level) << " dB";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, BandOff,
-    ::testing::Values(BandOffCase{"multi_lo", kLoActive, 60.0, 0.0f, 0.0f},
-                      BandOffCase{"multi_mid", kMidActive, 1000.0, 0.0f, 0.0f},
-                      BandOffCase{"multi_hi", kHiActive, 12000.0, 0.0f, 0.0f},
-                      BandOffCase{"multi_lo_saturate", kLoActive, 60.0, 0.0f, kEngineValue[2]},
-                      BandOffCase{"series_lo", kLoActive, 60.0, 1.0f, 0.0f},
-                      BandOffCase{"series_mid", kMidActive, 1000.0, 1.0f, 0.0f},
-                      BandOffCase{"series_hi_saturate", kHiActive, 12000.0, 1.0f, kEngineValue[2]},
-                      BandOffCase{"series_lo_warp", kLoActive, 60.0, 1.0f, kEngineValue[5]}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Bands, BandOff,
+                         ::testing::Values(BandOffCase{"multi_lo", kLoActive, 60.0, 0.0f, 0.0f},
+                                           BandOffCase{"multi_mid", kMidActive, 1000.0, 0.0f, 0.0f},
+                                           BandOffCase{"multi_hi", kHiActive, 12000.0, 0.0f, 0.0f},
+                                           BandOffCase{"multi_lo_saturate", kLoActive, 60.0, 0.0f, kEngineValue[2]},
+                                           BandOffCase{"series_lo", kLoActive, 60.0, 1.0f, 0.0f},
+                                           BandOffCase{"series_mid", kMidActive, 1000.0, 1.0f, 0.0f},
+                                           BandOffCase{"series_hi_saturate", kHiActive, 12000.0, 1.0f, kEngineValue[2]},
+                                           BandOffCase{"series_lo_warp", kLoActive, 60.0, 1.0f, kEngineValue[5]}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ------------------------------------------------------------------ pins
 
@@ -124,9 +126,17 @@ TEST_P(OneInput, FeedsBothOutputsAndNeverReadsInputTwo)
     auto stereo = started();
     ASSERT_NE(plugin, nullptr);
     for (VstPlugin* p : {plugin.get(), stereo.get()}) {
-        applySettings(*p, {{kLoType, GetParam().engine}, {kMidType, GetParam().engine}, {kHiType, GetParam().engine},
-                           {kLoKnob1, 0.6f}, {kMidKnob1, 0.6f}, {kHiKnob1, 0.6f}, {kLoKnob2, 0.5f},
-                           {kMidKnob2, 0.5f}, {kHiKnob2, 0.5f}, {kLoKnob3, 0.5f}, {kMidKnob3, 0.5f},
+        applySettings(*p, {{kLoType, GetParam().engine},
+                           {kMidType, GetParam().engine},
+                           {kHiType, GetParam().engine},
+                           {kLoKnob1, 0.6f},
+                           {kMidKnob1, 0.6f},
+                           {kHiKnob1, 0.6f},
+                           {kLoKnob2, 0.5f},
+                           {kMidKnob2, 0.5f},
+                           {kHiKnob2, 0.5f},
+                           {kLoKnob3, 0.5f},
+                           {kMidKnob3, 0.5f},
                            {kHiKnob3, 0.5f}});
         snap(*p);
     }
@@ -143,7 +153,8 @@ TEST_P(OneInput, FeedsBothOutputsAndNeverReadsInputTwo)
 
 INSTANTIATE_TEST_SUITE_P(Engines, OneInput,
                          ::testing::Values(PinEngine{"thru", 0.0f}, PinEngine{"clip", kEngineValue[4]},
-                                           PinEngine{"degrade", kEngineValue[6]}, PinEngine{"ringmod", kEngineValue[7]}),
+                                           PinEngine{"degrade", kEngineValue[6]},
+                                           PinEngine{"ringmod", kEngineValue[7]}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 class OneOutput : public ::testing::TestWithParam<float> {};
@@ -288,18 +299,16 @@ const float kClip = kEngineValue[4];
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, ChangeArrival,
-    ::testing::Values(ArrivalCase{"hi_xover", {}, {kHiXover, 0.9f}, 24},
-                      ArrivalCase{"lo_xover", {}, {kLoXover, 0.1f}, 24},
-                      ArrivalCase{"hi_gain", {}, {kHiGain, 0.2f}, 24},
-                      ArrivalCase{"mid_active", {}, {kMidActive, 0.0f}, 24},
-                      ArrivalCase{"input", {}, {kInput, 0.9f}, 24},
-                      ArrivalCase{"output", {}, {kOutput, 0.2f}, 24},
-                      ArrivalCase{"filter_frequency", {}, {kFilterFreq, 0.4f}, 24},
-                      ArrivalCase{"compressor", {}, {kCompressor, 1.0f}, 24},
-                      // Not smoothed: at the next sample.
-                      ArrivalCase{"resonance", {}, {kFilterRes, 0.8f}, 0},
-                      ArrivalCase{"knob", {{kMidType, kClip}, {kMidKnob2, 0.5f}, {kMidKnob3, 0.5f}}, {kMidKnob1, 1.0f}, 0},
-                      ArrivalCase{"engine_type", {}, {kMidType, kClip}, 0}),
+    ::testing::Values(
+        ArrivalCase{"hi_xover", {}, {kHiXover, 0.9f}, 24}, ArrivalCase{"lo_xover", {}, {kLoXover, 0.1f}, 24},
+        ArrivalCase{"hi_gain", {}, {kHiGain, 0.2f}, 24}, ArrivalCase{"mid_active", {}, {kMidActive, 0.0f}, 24},
+        ArrivalCase{"input", {}, {kInput, 0.9f}, 24}, ArrivalCase{"output", {}, {kOutput, 0.2f}, 24},
+        ArrivalCase{"filter_frequency", {}, {kFilterFreq, 0.4f}, 24},
+        ArrivalCase{"compressor", {}, {kCompressor, 1.0f}, 24},
+        // Not smoothed: at the next sample.
+        ArrivalCase{"resonance", {}, {kFilterRes, 0.8f}, 0},
+        ArrivalCase{"knob", {{kMidType, kClip}, {kMidKnob2, 0.5f}, {kMidKnob3, 0.5f}}, {kMidKnob1, 1.0f}, 0},
+        ArrivalCase{"engine_type", {}, {kMidType, kClip}, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct ResonanceStep {
@@ -570,7 +579,8 @@ TEST(SampleRate, InstanceMadeAfterAnotherMovedTheSharedRateRunsAtItsOwn)
     // made afterwards at 44100 Hz, must not inherit it: its RingMod keeps pitch.
     auto first = started(48000.0f);
     ASSERT_NE(first, nullptr);
-    const std::vector<Setting> ring = {{kLoKnob1, 1.0f}, {kLoKnob2, 0.5f}, {kLoKnob3, 0.0f}, {kLoType, kEngineValue[7]}};
+    const std::vector<Setting> ring = {
+        {kLoKnob1, 1.0f}, {kLoKnob2, 0.5f}, {kLoKnob3, 0.0f}, {kLoType, kEngineValue[7]}};
     auto knobBefore = loadTressmor();
     knobBefore->dispatch(effOpen);
     applySettings(*knobBefore, ring);
@@ -607,7 +617,7 @@ TEST(Suspend, SnapsEverySmootherToItsTarget)
 
 TEST(Suspend, ChangedSettingsApplyWithoutAGlide)
 {
-    const std::vector<Setting> changes = {{kOutput, 0.3f}, {kInput, 0.8f}, {kHiGain, 0.4f},
+    const std::vector<Setting> changes = {{kOutput, 0.3f},  {kInput, 0.8f},      {kHiGain, 0.4f},
                                           {kLoXover, 0.8f}, {kFilterFreq, 0.7f}, {kCompressor, 0.6f}};
     auto in = noise(0.3f, 2048, 14u);
     // Changed while running, then suspended ...
@@ -637,8 +647,9 @@ TEST_F(Programs, FactoryNamesAsReported)
     const struct {
         VstInt32 index;
         const char* name;
-    } spaced[] = {{4, "Vastrel Foundry "},  {8, "Knocker "},      {16, "Smooth Distorter "},
-                  {17, "Smooth Gater "},    {25, "Series - Acid Base "}, {33, "Series - Mr. Crunchy "}};
+    } spaced[] = {{4, "Vastrel Foundry "},     {8, "Knocker "},
+                  {16, "Smooth Distorter "},   {17, "Smooth Gater "},
+                  {25, "Series - Acid Base "}, {33, "Series - Mr. Crunchy "}};
     for (const auto& s : spaced) {
         EXPECT_EQ(plugin->programNameIndexed(s.index), s.name);
         plugin->setProgram(s.index);
@@ -697,8 +708,8 @@ TEST_F(Programs, EditsAreKeptAcrossProgramSwitches)
         bank10[i] = fresh->getParameter(i);
 
     plugin->setProgram(3);
-    const std::vector<Setting> edits = {{kFilterFreq, 0.3f}, {kMidType, kEngineValue[5]}, {kOutput, 0.61f},
-                                        {kLoKnob2, 0.77f}};
+    const std::vector<Setting> edits = {
+        {kFilterFreq, 0.3f}, {kMidType, kEngineValue[5]}, {kOutput, 0.61f}, {kLoKnob2, 0.77f}};
     applySettings(*plugin, edits);
     std::vector<float> edited(26);
     for (VstInt32 i = 0; i < 26; ++i)

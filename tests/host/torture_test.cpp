@@ -112,7 +112,8 @@ TEST(HostTorture, EverySampleRateWithAndWithoutSuspendSoundsAsAFreshStart)
             // Measured once the glide of a switch without suspend has settled.
             size_t from = static_cast<size_t>(frames / 2);
             EXPECT_NEAR(levelDb(out.left, from), levelDb(expected.left, from), 0.5)
-                << programLabel(*plugin, program) << " at " << rate << (withSuspend ? " after suspend" : " without suspend");
+                << programLabel(*plugin, program) << " at " << rate
+                << (withSuspend ? " after suspend" : " without suspend");
         }
     }
 }
@@ -149,8 +150,9 @@ TEST(HostTorture, SilenceAfterALoudBurstHasNoSubnormalOutput)
         for (const std::vector<float>* channel : {&out.left, &out.right}) {
             auto subnormal = std::find_if(channel->begin(), channel->end(),
                                           [](float s) { return std::fpclassify(s) == FP_SUBNORMAL; });
-            ASSERT_EQ(subnormal, channel->end()) << programLabel(*plugin, program) << ": sample "
-                                                 << (subnormal - channel->begin()) << " of the silence is " << *subnormal;
+            ASSERT_EQ(subnormal, channel->end())
+                << programLabel(*plugin, program) << ": sample " << (subnormal - channel->begin())
+                << " of the silence is " << *subnormal;
         }
     }
 }
@@ -172,17 +174,23 @@ TEST(HostTortureBeyondPromises, TextQueriesOfEveryIndexStayInsideTheirSizes)
         bool terminated;
     };
     const Query queries[] = {
-        {effGetProgramName, kVstMaxProgNameLen + 1, true},    {effGetParamLabel, kVstMaxParamStrLen + 1, true},
-        {effGetParamDisplay, kVstMaxParamStrLen + 1, true},   {effGetParamName, kVstMaxParamStrLen + 1, true},
-        {effGetProgramNameIndexed, kVstMaxProgNameLen + 1, true}, {effGetEffectName, kVstMaxEffectNameLen + 1, true},
-        {effGetVendorString, kVstMaxVendorStrLen + 1, true},  {effGetProductString, kVstMaxProductStrLen + 1, true},
+        {effGetProgramName, kVstMaxProgNameLen + 1, true},
+        {effGetParamLabel, kVstMaxParamStrLen + 1, true},
+        {effGetParamDisplay, kVstMaxParamStrLen + 1, true},
+        {effGetParamName, kVstMaxParamStrLen + 1, true},
+        {effGetProgramNameIndexed, kVstMaxProgNameLen + 1, true},
+        {effGetEffectName, kVstMaxEffectNameLen + 1, true},
+        {effGetVendorString, kVstMaxVendorStrLen + 1, true},
+        {effGetProductString, kVstMaxProductStrLen + 1, true},
         {effGetParameterProperties, sizeof(HostParameterProperties), false},
-        {effGetErrorText, 256, false},                        {effShellGetNextPlugin, kVstMaxProductStrLen + 1, false},
+        {effGetErrorText, 256, false},
+        {effShellGetNextPlugin, kVstMaxProductStrLen + 1, false},
     };
     std::vector<VstInt32> indices;
     for (VstInt32 i = -70; i < 300; ++i)
         indices.push_back(i);
-    for (VstInt32 wild : {std::numeric_limits<VstInt32>::min(), std::numeric_limits<VstInt32>::max(), 1 << 20, -(1 << 20)})
+    for (VstInt32 wild :
+         {std::numeric_limits<VstInt32>::min(), std::numeric_limits<VstInt32>::max(), 1 << 20, -(1 << 20)})
         indices.push_back(wild);
     constexpr size_t kGuard = 64;
     for (const Query& q : queries)
@@ -196,7 +204,8 @@ TEST(HostTortureBeyondPromises, TextQueriesOfEveryIndexStayInsideTheirSizes)
                 for (size_t g = 0; g < q.size; ++g)
                     ASSERT_EQ(buffer[g], 0xA5) << "program " << index << " wrote byte " << g;
             } else if (q.terminated) {
-                ASSERT_NE(std::memchr(buffer.data(), 0, q.size), nullptr) << "opcode " << q.opcode << " index " << index;
+                ASSERT_NE(std::memchr(buffer.data(), 0, q.size), nullptr)
+                    << "opcode " << q.opcode << " index " << index;
             }
         }
     // And the instance still works.

@@ -41,7 +41,10 @@ Ran shell(const std::string& command)
     return ran;
 }
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
+std::string shellQuoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
 
 class Scratch {
 public:
@@ -153,10 +156,12 @@ TEST(Install, PrefixDestdirAndThePerUserComponentPutFilesOnlyWhereAsked)
     const std::vector<InstallCase> cases = {
         {"prefix", "--prefix " + scratch.path("root/opt/tressmor"), "", under("opt/tressmor/", kSystemFiles)},
         {"destdir", "--prefix /usr", scratch.path("root"), under("usr/", kSystemFiles)},
-        {"user", "--prefix " + scratch.path("root") + " --component user", "",
-         {".clap/Tressmor.clap", ".lv2/Tressmor.lv2/manifest.ttl", ".lv2/Tressmor.lv2/presets.ttl", ".lv2/Tressmor.lv2/tressmor.so",
-          ".lv2/Tressmor.lv2/tressmor.ttl", ".lv2/Tressmor.lv2/tressmor_ui.so", ".vst/Tressmor.so",
-          ".vst3/Tressmor.vst3/Contents/x86_64-linux/Tressmor.so"}},
+        {"user",
+         "--prefix " + scratch.path("root") + " --component user",
+         "",
+         {".clap/Tressmor.clap", ".lv2/Tressmor.lv2/manifest.ttl", ".lv2/Tressmor.lv2/presets.ttl",
+          ".lv2/Tressmor.lv2/tressmor.so", ".lv2/Tressmor.lv2/tressmor.ttl", ".lv2/Tressmor.lv2/tressmor_ui.so",
+          ".vst/Tressmor.so", ".vst3/Tressmor.vst3/Contents/x86_64-linux/Tressmor.so"}},
     };
     for (const InstallCase& c : cases) {
         fs::remove_all(scratch.path("root"));
@@ -239,8 +244,8 @@ TEST(Package, HoldsWhatItShouldPassesLintianAndHostsFindItsPlugins)
         GTEST_SKIP() << "Ardour's VST scanner is not installed (the other checks ran)";
     std::string home = scratch.path("scan");
     fs::create_directories(home);
-    Ran scan = shell("env HOME=" + shellQuoted(home) + " XDG_CACHE_HOME=" + shellQuoted(home) + " XDG_CONFIG_HOME=" +
-                     shellQuoted(home) + " LD_LIBRARY_PATH=/usr/lib/ardour7 " + scanner + " -f " +
+    Ran scan = shell("env HOME=" + shellQuoted(home) + " XDG_CACHE_HOME=" + shellQuoted(home) +
+                     " XDG_CONFIG_HOME=" + shellQuoted(home) + " LD_LIBRARY_PATH=/usr/lib/ardour7 " + scanner + " -f " +
                      shellQuoted(root + "/usr/lib/vst/Tressmor.so"));
     EXPECT_NE(scan.output.find("Found Plugin"), std::string::npos) << scan.output;
     EXPECT_NE(scan.output.find("Tressmor"), std::string::npos) << scan.output;

@@ -52,8 +52,8 @@ Rendered play(Editions& editions, const std::vector<Step>& script, bool inPlace 
         } else {
             std::vector<float> inL(in.left.begin() + at, in.left.begin() + at + step.frames);
             std::vector<float> inR(in.right.begin() + at, in.right.begin() + at + step.frames);
-            editions.lv2.run(inL.data(), inR.data(), out.lv2.left.data() + at, out.lv2.right.data() + at,
-                             step.frames, step.midi);
+            editions.lv2.run(inL.data(), inR.data(), out.lv2.left.data() + at, out.lv2.right.data() + at, step.frames,
+                             step.midi);
         }
 
         for (const auto& [symbol, value] : step.ports) {
@@ -96,7 +96,6 @@ void expectIdentical(const Rendered& out, const std::string& what)
     EXPECT_EQ(differingSamples(out.lv2.left, out.vst.left), 0u) << what;
     EXPECT_EQ(differingSamples(out.lv2.right, out.vst.right), 0u) << what;
 }
-
 
 }  // namespace
 
@@ -196,8 +195,9 @@ TEST(Lv2Edition, BlocksOfAnyLengthIncludingEmptyOnes)
     editions.lv2.applyPreset(presetUri(20));
     editions.vst->setProgram(20);
     const std::vector<Step> script = {
-        {0, {}, {}}, {1, {}, {}}, {4096, {}, {}}, {0, {{"lo_knob2", 0.3f}}, {}}, {1, {}, {}},
-        {31, {}, {}}, {33, {}, {}}, {4096, {{"hi_type", 2.0f}}, {}}, {0, {}, {}}, {1, {}, {}},
+        {0, {}, {}}, {1, {}, {}},  {4096, {}, {}}, {0, {{"lo_knob2", 0.3f}}, {}},
+        {1, {}, {}}, {31, {}, {}}, {33, {}, {}},   {4096, {{"hi_type", 2.0f}}, {}},
+        {0, {}, {}}, {1, {}, {}},
     };
     expectIdentical(play(editions, script), "block lengths");
 }
@@ -328,7 +328,8 @@ TEST(Lv2Edition, ToggledPortsAreOnForAnyValueAboveZero)
         float port;
         float vstHost;
     };
-    for (const Case c : {Case{0.25f, 1.0f}, Case{0.001f, 1.0f}, Case{3.0f, 1.0f}, Case{0.0f, 0.0f}, Case{-0.5f, 0.0f}}) {
+    for (const Case c :
+         {Case{0.25f, 1.0f}, Case{0.001f, 1.0f}, Case{3.0f, 1.0f}, Case{0.0f, 0.0f}, Case{-0.5f, 0.0f}}) {
         SCOPED_TRACE(c.port);
         Editions editions;
         ASSERT_TRUE(editions.ready());

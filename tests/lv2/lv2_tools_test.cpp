@@ -38,7 +38,10 @@ std::string onPath(const std::string& tool)
     return "";
 }
 
-bool installed(const std::string& tool) { return !onPath(tool).empty(); }
+bool installed(const std::string& tool)
+{
+    return !onPath(tool).empty();
+}
 
 // Runs a tool found on PATH with its arguments (words[0] is its name).
 ToolRun runProgram(const std::vector<std::string>& words, const std::vector<std::string>& environment = {})
@@ -62,8 +65,8 @@ std::vector<std::string> schemaFiles()
                 continue;
             turtle.push_back(file.path().string());
             const std::string text = fileText(file.path().string());
-            vocabulary = vocabulary || text.find("owl:Ontology") != std::string::npos
-                      || text.find("lv2:Specification") != std::string::npos;
+            vocabulary = vocabulary || text.find("owl:Ontology") != std::string::npos ||
+                         text.find("lv2:Specification") != std::string::npos;
         }
         if (vocabulary)
             files.insert(files.end(), turtle.begin(), turtle.end());
@@ -115,8 +118,8 @@ TEST(Lv2Tools, Lv2infoListsEveryPortWithItsRangeAndTheSixtyFourPresets)
         EXPECT_NE(block.find("Symbol:      " + symbols[index] + "\n"), std::string::npos) << block;
         const bool control = block.find("ControlPort") != std::string::npos;
         if (control) {
-            EXPECT_TRUE(block.find("Minimum:") != std::string::npos && block.find("Maximum:") != std::string::npos
-                        && block.find("Default:") != std::string::npos)
+            EXPECT_TRUE(block.find("Minimum:") != std::string::npos && block.find("Maximum:") != std::string::npos &&
+                        block.find("Default:") != std::string::npos)
                 << block;
         }
     }
@@ -143,9 +146,9 @@ TEST(Lv2Tools, Lv2applyRendersAsTressmorRenderFloat)
     const float rate = 44100.0f;
     ASSERT_TRUE(writeSound(folder.path("in.wav"), testSignal(2, rate, 1.5), 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     const std::vector<std::pair<std::string, float>> settings = {
-        {"filter_freq", 2400.0f}, {"filter_resonance", 0.35f}, {"mode", 1.0f}, {"lo_type", 4.0f},
-        {"lo_knob1", 0.7f},      {"mid_type", 2.0f},          {"mid_knob2", 0.4f}, {"hi_xover", 0.3f},
-        {"input", 3.0f},         {"output", -7.5f},           {"compress", 0.5f},  {"hi_active", 0.0f},
+        {"filter_freq", 2400.0f}, {"filter_resonance", 0.35f}, {"mode", 1.0f},      {"lo_type", 4.0f},
+        {"lo_knob1", 0.7f},       {"mid_type", 2.0f},          {"mid_knob2", 0.4f}, {"hi_xover", 0.3f},
+        {"input", 3.0f},          {"output", -7.5f},           {"compress", 0.5f},  {"hi_active", 0.0f},
     };
     Lv2World world(TRESSMOR_LV2_PATH);
     std::vector<float> ports = world.defaults();
@@ -214,7 +217,8 @@ TEST(Lv2Tools, TheDemoThroughLv2applyWithAPresetEqualsTheVstDemoOfTheProgram)
     const int program = 20;
     Lv2World world(TRESSMOR_LV2_PATH);
     std::vector<std::string> lv2apply{"lv2apply", "-i", folder.path("dry.wav"), "-o", folder.path("lv2.wav")};
-    for (const auto& [symbol, value] : world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
+    for (const auto& [symbol, value] :
+         world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
         lv2apply.insert(lv2apply.end(), {"-c", symbol, turtleNumberText(value)});
     lv2apply.push_back(kTressmorIdentity.lv2PluginUri);
     const ToolRun lv2Run = runProgram(lv2apply, {kLv2Path});

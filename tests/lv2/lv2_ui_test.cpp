@@ -62,7 +62,7 @@ struct HostSide {
     std::vector<Write> writes;
     std::vector<std::pair<uint32_t, bool>> touches;
     int resizedWidth = 0, resizedHeight = 0;
-    int resizeAnswer = 0; // 0 takes the size
+    int resizeAnswer = 0;  // 0 takes the size
     int resizeRequests = 0;
 
     static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
@@ -163,8 +163,8 @@ protected:
             list.push_back(&dataFeature);
         }
         list.push_back(nullptr);
-        ui = descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
-                                     &widget, list.data());
+        ui = descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write,
+                                     &hostSide, &widget, list.data());
         return ui != nullptr;
     }
     void close()
@@ -243,8 +243,8 @@ TEST_F(Lv2UiTest, WithoutAParentWindowThereIsNoUi)
 {
     LV2UI_Widget none = nullptr;
     const LV2_Feature* features[] = {nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write, &hostSide,
-                                      &none, features),
+    EXPECT_EQ(descriptor->instantiate(descriptor, kTressmorIdentity.lv2PluginUri, TRESSMOR_LV2_BUNDLE, HostSide::write,
+                                      &hostSide, &none, features),
               nullptr);
 }
 
@@ -294,8 +294,8 @@ TEST_F(Lv2UiTest, ALearnClickArmsTheDspSideWhichBindsTheNextController)
     Lv2Instance dsp(world, 44100.0);
     ASSERT_TRUE(dsp.valid());
     dsp.activate();
-    const auto* learn =
-        static_cast<const lv2LearnInterface*>(lilv_instance_get_extension_data(dsp.instance, kTressmorIdentity.lv2LearnUri));
+    const auto* learn = static_cast<const lv2LearnInterface*>(
+        lilv_instance_get_extension_data(dsp.instance, kTressmorIdentity.lv2LearnUri));
     ASSERT_NE(learn, nullptr);
     void* handle = lilv_instance_get_handle(dsp.instance);
     ASSERT_TRUE(instantiate(dsp.instance));
@@ -350,11 +350,11 @@ TEST_F(Lv2UiTest, TheHostsScaleFactorSizesTheEditorUnlessTheUserChoseASize)
 {
     struct Case {
         float factor;
-        const char* saved; // the settings file, or null
+        const char* saved;  // the settings file, or null
         std::pair<int, int> size;
     };
     const Case cases[] = {
-        {2.0f, nullptr, {1218, 668}}, {1.5f, nullptr, {913, 501}}, {1.0f, nullptr, {609, 334}},
+        {2.0f, nullptr, {1218, 668}}, {1.5f, nullptr, {913, 501}},  {1.0f, nullptr, {609, 334}},
         {1.3f, nullptr, {913, 501}},  {3.0f, nullptr, {1218, 668}}, {2.0f, "editor-size 100\n", {609, 334}},
     };
     for (const Case& c : cases) {
@@ -397,7 +397,7 @@ TEST_F(Lv2UiTest, TheEditorsSizeControlResizesThroughTheHostWhenItAgrees)
     EXPECT_TRUE(hostSide.writes.empty()) << "the size is no parameter";
 
     hostSide.resizeAnswer = 1;
-    x11->click(child(), 487 * 3 / 2 + 40, 18 * 3 / 2); // the 200 % cell at 150 %
+    x11->click(child(), 487 * 3 / 2 + 40, 18 * 3 / 2);  // the 200 % cell at 150 %
     idle();
     EXPECT_EQ(hostSide.resizeRequests, 3);
     EXPECT_EQ(childSize(), std::make_pair(913, 501));
@@ -409,7 +409,8 @@ namespace {
 // The port events a host sends for a factory preset: every parameter's port.
 void sendPreset(Lv2World& world, int program, const std::function<void(uint32_t, float)>& portEvent)
 {
-    for (const auto& [symbol, value] : world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
+    for (const auto& [symbol, value] :
+         world.presetValues(kTressmorIdentity.lv2PresetUriPrefix + std::to_string(program)))
         portEvent(static_cast<uint32_t>(world.portIndex(symbol)), value);
 }
 

@@ -61,7 +61,7 @@ protected:
 struct PictureSize {
     long first, last;
     uint32_t width, height;
-    bool seeThrough; // round shapes: the plate must show around them
+    bool seeThrough;  // round shapes: the plate must show around them
 };
 
 // One picture per view size: the whole window, 33 knob pictures of 55 x 55,
@@ -69,9 +69,15 @@ struct PictureSize {
 // size control's three pictures, the plate under the hint line and the
 // Oversampling control's four pictures.
 constexpr PictureSize kPictureSizes[] = {
-    {kBitmapBackground, kBitmapBackground, kEditorWidth, kEditorHeight, false}, {10001, 10010, 55, 33 * 55, true}, {10011, 10011, 40, 2 * 51, true},
-    {10012, 10014, 30, 2 * 30, true}, {10015, 10015, 51, 8 * 33, false}, {10016, 10016, 204, 256, false},
-    {10017, 10017, 81, 3 * 14, false}, {10018, 10018, 318, 10, false}, {10019, 10019, 72, 4 * 14, false},
+    {kBitmapBackground, kBitmapBackground, kEditorWidth, kEditorHeight, false},
+    {10001, 10010, 55, 33 * 55, true},
+    {10011, 10011, 40, 2 * 51, true},
+    {10012, 10014, 30, 2 * 30, true},
+    {10015, 10015, 51, 8 * 33, false},
+    {10016, 10016, 204, 256, false},
+    {10017, 10017, 81, 3 * 14, false},
+    {10018, 10018, 318, 10, false},
+    {10019, 10019, 72, 4 * 14, false},
 };
 
 TEST_F(ArtworkTest, EveryBitmapIsEmbeddedAtTheSizeOfItsView)
@@ -221,4 +227,4 @@ TEST_F(EditorFontTest, GlyphCellsDoNotOverlap)
     }
 }
 
-} // namespace
+}  // namespace

@@ -82,8 +82,8 @@ public:
             float* outs[2] = {left.data() + start, right.data() + start};
             std::vector<coreParameterChange> inBlock;
             for (; next < changes.size() && changes[next].offset < start + frames; ++next)
-                inBlock.push_back({static_cast<uint32_t>(changes[next].offset - start), changes[next].index,
-                                   changes[next].value});
+                inBlock.push_back(
+                    {static_cast<uint32_t>(changes[next].offset - start), changes[next].index, changes[next].value});
             coreProcessBlock b;
             b.inputs = ins;
             b.inputCount = 2;
@@ -148,8 +148,8 @@ TEST(TressmorCoreOversampling, StateRecordsCarryTheChoiceAndVersionOneRecordsLoa
     saved.setParameterValue(kOversampling, 2.0f / 3.0f);
     std::vector<uint8_t> record(saved.saveState(nullptr, 0));
     ASSERT_EQ(saved.saveState(record.data(), record.size()), record.size());
-    EXPECT_EQ(record[4], 2);                                   // version
-    EXPECT_EQ(record[8], TressmorCore::kCoreParameterCount);   // values
+    EXPECT_EQ(record[4], 2);                                  // version
+    EXPECT_EQ(record[8], TressmorCore::kCoreParameterCount);  // values
 
     TressmorCore loaded(&host);
     ASSERT_TRUE(loaded.loadState(record.data(), record.size()));
@@ -289,8 +289,8 @@ TEST(TressmorCoreOversamplingSound, OversampledEnginesFoldFarLessOfAFiveKilohert
 {
     struct ClipSetting {
         const char* name;
-        float gain, limit;    // the Clip knobs: GAIN, and LO and HI alike
-        double limitsDb[4];   // at 1x (at least), 2x, 4x, 8x (at most)
+        float gain, limit;   // the Clip knobs: GAIN, and LO and HI alike
+        double limitsDb[4];  // at 1x (at least), 2x, 4x, 8x (at most)
     };
     const ClipSetting settings[] = {
         {"Clip x3.7 into +-0.1", 0.3f, 0.1f, {-20.0, -27.0, -46.0, -54.0}},

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::unique_ptr<coreEffect> makeCore() { return std::unique_ptr<coreEffect>(coreCreateEffect(nullptr)); }
+std::unique_ptr<coreEffect> makeCore()
+{
+    return std::unique_ptr<coreEffect>(coreCreateEffect(nullptr));
+}
 
 // The host values a parameter takes in the factory bank (Oversampling: its four choices).
 std::vector<float> storedValues(int index)

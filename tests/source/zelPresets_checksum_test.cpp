@@ -119,12 +119,14 @@ int gOutputsConnected = 2;
 VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
 {
     switch (opcode) {
-    case audioMasterVersion: return 2400;
+    case audioMasterVersion:
+        return 2400;
     case audioMasterPinConnected: {
         const int connected = value == 0 ? gInputsConnected : gOutputsConnected;
         return index < connected ? 0 : 1;  // 0 means connected
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -186,14 +188,23 @@ RenderResult render(const RenderCase& c)
         while (nextEvent < c.events.size() && c.events[nextEvent].frame <= frame) {
             const Event& e = c.events[nextEvent++];
             switch (e.action) {
-            case Action::kParameter: effect->setParameter(e.index, e.value); break;
-            case Action::kProgram: effect->setProgram(e.index); break;
+            case Action::kParameter:
+                effect->setParameter(e.index, e.value);
+                break;
+            case Action::kProgram:
+                effect->setProgram(e.index);
+                break;
             case Action::kSuspendResume:
                 effect->suspend();
                 effect->resume();
                 break;
-            case Action::kSampleRate: effect->setSampleRate(e.value); break;
-            case Action::kNonFiniteInput: left[frame] = e.value; right[frame] = -e.value; break;
+            case Action::kSampleRate:
+                effect->setSampleRate(e.value);
+                break;
+            case Action::kNonFiniteInput:
+                left[frame] = e.value;
+                right[frame] = -e.value;
+                break;
             }
         }
         int count = std::min(c.block, in.frames() - frame);
@@ -224,7 +235,7 @@ RenderResult render(const RenderCase& c)
 
 constexpr float kEngineValues[kZelEngineCount] = {0.0f,      0.142857f, 0.285714f, 0.428571f,
                                                   0.571429f, 0.714286f, 0.857143f, 1.0f};
-const char* const kEngineNames[kZelEngineCount] = {"thru", "fuzz",  "saturate", "distort",
+const char* const kEngineNames[kZelEngineCount] = {"thru", "fuzz", "saturate", "distort",
                                                    "clip", "warp", "degrade",  "ringmod"};
 const char* const kBandNames[kZelBandCount] = {"lo", "mid", "hi"};
 struct KnobSet {
@@ -253,8 +264,8 @@ std::vector<RenderCase> engineCases()
             for (int type = 1; type < kZelEngineCount; ++type)
                 for (const KnobSet& knobs : kKnobSets) {
                     RenderCase c;
-                    c.name = std::string(series ? "series-" : "multi-") + kBandNames[band] + "-" +
-                             kEngineNames[type] + "-" + knobs.name;
+                    c.name = std::string(series ? "series-" : "multi-") + kBandNames[band] + "-" + kEngineNames[type] +
+                             "-" + knobs.name;
                     c.program = series ? kSeriesInit : kMultiInit;
                     c.settings.push_back({bandParameter(band, zelParamRole::EngineType), kEngineValues[type]});
                     for (int k = 0; k < kZelKnobsPerBand; ++k)

@@ -134,4 +134,4 @@ TEST_P(FactoryProgramLevels, LeaveSilenceQuiet)
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, FactoryProgramLevels, ::testing::Range(0, kNumPrograms));
 
-} // namespace
+}  // namespace

@@ -28,24 +28,73 @@ enum : int {
 constexpr int kTypeColumns[3] = {kLoType, kMidType, kHiType};
 
 // The engine selectors as stored: k/7 written to six decimals.
-constexpr float kEngineValues[8] = {0.0f,      0.142857f, 0.285714f, 0.428571f,
-                                    0.571429f, 0.714286f, 0.857143f, 1.0f};
+constexpr float kEngineValues[8] = {0.0f, 0.142857f, 0.285714f, 0.428571f, 0.571429f, 0.714286f, 0.857143f, 1.0f};
 enum Engine { Thru, Fuzz, Saturate, Distort, Clip, Warp, Degrade, RingMod };
 
-const char* const kExpectedNames[kNumPrograms] = {
-    "Multi Init", "A Little Ring", "Boxy Bits", "Broken Drums", "Vastrel Foundry ",
-    "Fuzzy Bits Too", "Fuzzy Bits", "Holy Moly", "Knocker ", "Lacking Mids", "Lambast",
-    "Lose The Bass", "Love Those Mids", "Nice And Thick", "Rain In The Jungle",
-    "Ringing Problems", "Smooth Distorter ", "Smooth Gater ", "Snappy Distorter",
-    "Soft clipper", "Superfuzz Bigmuff", "Triple Fuzz", "Warp Factor", "Wish You Were Bass",
-    "Series Init", "Series - Acid Base ", "Series - All Squared Up", "Series - Zentrox",
-    "Series - Electric Company", "Series - Error Prone", "Series - Fries With That",
-    "Series - Fuzzy Notch", "Series - Grindhaus", "Series - Mr. Crunchy ",
-    "Series - Ring My Bell", "Series - Ringbass", "Series - Supersat", "Series - Superwarp",
-    "Series - Triple Ring", "Series - White Noise", "Synth 1", "Synth 2", "Synth 3", "Synth 4",
-    "Synth 5", "Synth 6", "Guitar 1", "Guitar 2", "Guitar 3", "Guitar 4", "Guitar 5",
-    "Bass 1", "Bass 2", "Bass 3", "Bass 4", "Vocals 1", "Vocals 2", "Vocals 3", "Vocals 4",
-    "Tiny 1", "Tiny 2", "Tiny 3", "Tiny 4", "Tiny 5"};
+const char* const kExpectedNames[kNumPrograms] = {"Multi Init",
+                                                  "A Little Ring",
+                                                  "Boxy Bits",
+                                                  "Broken Drums",
+                                                  "Vastrel Foundry ",
+                                                  "Fuzzy Bits Too",
+                                                  "Fuzzy Bits",
+                                                  "Holy Moly",
+                                                  "Knocker ",
+                                                  "Lacking Mids",
+                                                  "Lambast",
+                                                  "Lose The Bass",
+                                                  "Love Those Mids",
+                                                  "Nice And Thick",
+                                                  "Rain In The Jungle",
+                                                  "Ringing Problems",
+                                                  "Smooth Distorter ",
+                                                  "Smooth Gater ",
+                                                  "Snappy Distorter",
+                                                  "Soft clipper",
+                                                  "Superfuzz Bigmuff",
+                                                  "Triple Fuzz",
+                                                  "Warp Factor",
+                                                  "Wish You Were Bass",
+                                                  "Series Init",
+                                                  "Series - Acid Base ",
+                                                  "Series - All Squared Up",
+                                                  "Series - Zentrox",
+                                                  "Series - Electric Company",
+                                                  "Series - Error Prone",
+                                                  "Series - Fries With That",
+                                                  "Series - Fuzzy Notch",
+                                                  "Series - Grindhaus",
+                                                  "Series - Mr. Crunchy ",
+                                                  "Series - Ring My Bell",
+                                                  "Series - Ringbass",
+                                                  "Series - Supersat",
+                                                  "Series - Superwarp",
+                                                  "Series - Triple Ring",
+                                                  "Series - White Noise",
+                                                  "Synth 1",
+                                                  "Synth 2",
+                                                  "Synth 3",
+                                                  "Synth 4",
+                                                  "Synth 5",
+                                                  "Synth 6",
+                                                  "Guitar 1",
+                                                  "Guitar 2",
+                                                  "Guitar 3",
+                                                  "Guitar 4",
+                                                  "Guitar 5",
+                                                  "Bass 1",
+                                                  "Bass 2",
+                                                  "Bass 3",
+                                                  "Bass 4",
+                                                  "Vocals 1",
+                                                  "Vocals 2",
+                                                  "Vocals 3",
+                                                  "Vocals 4",
+                                                  "Tiny 1",
+                                                  "Tiny 2",
+                                                  "Tiny 3",
+                                                  "Tiny 4",
+                                                  "Tiny 5"};
 
 struct PinnedRow {
     int program;
@@ -53,14 +102,11 @@ struct PinnedRow {
 };
 
 const PinnedRow kPinnedRows[] = {
-    {0, {0.5, 0.5, 0.715, 0.735, 0.725, 1, 1, 1, 0, 0, 0, 0, 0,
-         0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0.525, 0}},
-    {20, {0.52, 0.275, 0.36, 1, 0.335, 1, 1, 1, 0, 1, 1, 1, 0.142857,
-          1, 1, 0, 0.142857, 1, 1, 0.965, 0.142857, 0.77, 0.855, 1, 0.515, 1}},
-    {24, {0.5, 0.5, 0.715, 0.735, 0.725, 1, 1, 1, 1, 0, 0, 0, 0,
-          0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0.525, 0}},
-    {36, {0.5, 0.5, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0.285714,
-          1, 0, 0, 0.285714, 1, 0, 0, 0.285714, 1, 0, 1, 0.45, 1}},
+    {0, {0.5, 0.5, 0.715, 0.735, 0.725, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0.525, 0}},
+    {20, {0.52, 0.275, 0.36, 1,        0.335, 1, 1,     1,        0,    1,     1, 1,     0.142857,
+          1,    1,     0,    0.142857, 1,     1, 0.965, 0.142857, 0.77, 0.855, 1, 0.515, 1}},
+    {24, {0.5, 0.5, 0.715, 0.735, 0.725, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5, 0.525, 0}},
+    {36, {0.5, 0.5, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0.285714, 1, 0, 0, 0.285714, 1, 0, 0, 0.285714, 1, 0, 1, 0.45, 1}},
 };
 
 int programNamed(const char* name)
@@ -90,7 +136,7 @@ bool isZeroOrOne(float v)
     return v == 0.0f || v == 1.0f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FactoryBank, NamesAreExactlyTheFactoryNames)
 {
@@ -172,13 +218,20 @@ TEST(FactoryBank, ProgramsUseTheEnginesTheirNamesPromise)
         const char* name;
         int engine;
     } cases[] = {
-        {"Warp Factor", Warp},           {"Series - Superwarp", Warp},
-        {"Ringing Problems", RingMod},   {"Series - Ring My Bell", RingMod},
-        {"Series - Triple Ring", RingMod}, {"A Little Ring", RingMod},
-        {"Boxy Bits", Degrade},          {"Series - Error Prone", Degrade},
-        {"Fuzzy Bits", Fuzz},            {"Fuzzy Bits", Degrade},
-        {"Fuzzy Bits Too", Fuzz},        {"Fuzzy Bits Too", Degrade},
-        {"Triple Fuzz", Fuzz},           {"Soft clipper", Saturate},
+        {"Warp Factor", Warp},
+        {"Series - Superwarp", Warp},
+        {"Ringing Problems", RingMod},
+        {"Series - Ring My Bell", RingMod},
+        {"Series - Triple Ring", RingMod},
+        {"A Little Ring", RingMod},
+        {"Boxy Bits", Degrade},
+        {"Series - Error Prone", Degrade},
+        {"Fuzzy Bits", Fuzz},
+        {"Fuzzy Bits", Degrade},
+        {"Fuzzy Bits Too", Fuzz},
+        {"Fuzzy Bits Too", Degrade},
+        {"Triple Fuzz", Fuzz},
+        {"Soft clipper", Saturate},
     };
     for (const auto& c : cases) {
         const int i = programNamed(c.name);
@@ -227,9 +280,7 @@ TEST(FactoryBank, NoTwoProgramsAreTheSame)
 {
     for (int a = 0; a < kNumPrograms; ++a)
         for (int b = a + 1; b < kNumPrograms; ++b)
-            EXPECT_NE(std::memcmp(kPresetData[a].values, kPresetData[b].values,
-                                  sizeof(kPresetData[a].values)),
-                      0)
+            EXPECT_NE(std::memcmp(kPresetData[a].values, kPresetData[b].values, sizeof(kPresetData[a].values)), 0)
                 << kPresetData[a].name << " and " << kPresetData[b].name;
 }
 

@@ -105,8 +105,12 @@ protected:
 TEST_F(Core, TimedChangesLandWhereASplittingHostWouldPutThem)
 {
     const std::vector<coreParameterChange> changes = {
-        {0, kParamHiEngineType, 5.0f / 7.0f}, {1, kParamFilterResonance, 0.7f}, {31, kParamLoGain, 0.3f},
-        {32, kParamMode, 1.0f},               {200, kParamHiKnob1, 0.9f},       {511, kParamOutputLevel, 0.2f},
+        {0, kParamHiEngineType, 5.0f / 7.0f},
+        {1, kParamFilterResonance, 0.7f},
+        {31, kParamLoGain, 0.3f},
+        {32, kParamMode, 1.0f},
+        {200, kParamHiKnob1, 0.9f},
+        {511, kParamOutputLevel, 0.2f},
     };
     const Stereo in = noiseBlock(512, 11);
     Stereo fromCore = renderCore(*core, in, changes);
@@ -199,8 +203,10 @@ TEST_F(Core, ValueTextsAreTheDisplayWithItsUnit)
         const char* text;
     };
     const Shown shown[] = {
-        {kParamHiEngineType, 5.0f / 7.0f, "Warp"},  {kParamMode, 1.0f, "Series"},
-        {kParamHiActive, 0.0f, "Off"},              {kParamHiKnob1, 0.5f, "0.50"},
+        {kParamHiEngineType, 5.0f / 7.0f, "Warp"},
+        {kParamMode, 1.0f, "Series"},
+        {kParamHiActive, 0.0f, "Off"},
+        {kParamHiKnob1, 0.5f, "0.50"},
         {TressmorCore::kOversamplingParameter, 1.0f, "8x"},
     };
     for (const Shown& s : shown) {
@@ -233,24 +239,34 @@ TEST_F(Core, TypedValuesTakeUnitsNamesAndCommasAndRefuseTheRest)
         float natural;  // what the value means, when taken
     };
     const Typed typed[] = {
-        {kParamLoXoverFreq, "550 Hz", true, 550.0f},  {kParamHiXoverFreq, "3 kHz", true, 3000.0f},
-        {kParamHiXoverFreq, "3k", true, 3000.0f},     {kParamHiXoverFreq, "3,5kHz", true, 3500.0f},
-        {kParamMidGain, "-6 dB", true, -6.0f},        {kParamMidGain, "-6", true, -6.0f},
-        {kParamHiKnob1, "50%", true, 0.5f},           {kParamHiKnob1, "0,35", true, 0.35f},
-        {kParamHiEngineType, "warp", true, 5.0f},     {kParamHiEngineType, "3", true, 3.0f},
-        {kParamMode, "Series", true, 1.0f},           {kParamHiActive, "off", true, 0.0f},
-        {kParamHiXoverFreq, "3 dB", false, 0.0f},     {kParamMidGain, "-6 Hz", false, 0.0f},
-        {kParamHiXoverFreq, "1,000.5", false, 0.0f},  {kParamHiXoverFreq, "20000 Hz", false, 0.0f},
-        {kParamHiEngineType, "Fuzzy", false, 0.0f},   {kParamHiEngineType, "8", false, 0.0f},
-        {kParamHiKnob1, "", false, 0.0f},             {kParamHiKnob1, "abc", false, 0.0f},
-        {kParamMidGain, "-6 dB extra", false, 0.0f},  {TressmorCore::kOversamplingParameter, "4x", true, 2.0f},
+        {kParamLoXoverFreq, "550 Hz", true, 550.0f},
+        {kParamHiXoverFreq, "3 kHz", true, 3000.0f},
+        {kParamHiXoverFreq, "3k", true, 3000.0f},
+        {kParamHiXoverFreq, "3,5kHz", true, 3500.0f},
+        {kParamMidGain, "-6 dB", true, -6.0f},
+        {kParamMidGain, "-6", true, -6.0f},
+        {kParamHiKnob1, "50%", true, 0.5f},
+        {kParamHiKnob1, "0,35", true, 0.35f},
+        {kParamHiEngineType, "warp", true, 5.0f},
+        {kParamHiEngineType, "3", true, 3.0f},
+        {kParamMode, "Series", true, 1.0f},
+        {kParamHiActive, "off", true, 0.0f},
+        {kParamHiXoverFreq, "3 dB", false, 0.0f},
+        {kParamMidGain, "-6 Hz", false, 0.0f},
+        {kParamHiXoverFreq, "1,000.5", false, 0.0f},
+        {kParamHiXoverFreq, "20000 Hz", false, 0.0f},
+        {kParamHiEngineType, "Fuzzy", false, 0.0f},
+        {kParamHiEngineType, "8", false, 0.0f},
+        {kParamHiKnob1, "", false, 0.0f},
+        {kParamHiKnob1, "abc", false, 0.0f},
+        {kParamMidGain, "-6 dB extra", false, 0.0f},
+        {TressmorCore::kOversamplingParameter, "4x", true, 2.0f},
     };
     for (const Typed& t : typed) {
         float value = -1.0f;
         EXPECT_EQ(core->valueFromText(t.index, t.text, value), t.taken) << t.index << " \"" << t.text << "\"";
         if (t.taken) {
-            EXPECT_NEAR(core->naturalFromValue(t.index, value), t.natural, 1e-3f * std::max(1.0f, t.natural))
-                << t.text;
+            EXPECT_NEAR(core->naturalFromValue(t.index, value), t.natural, 1e-3f * std::max(1.0f, t.natural)) << t.text;
         }
     }
 }

@@ -269,4 +269,4 @@ TEST_F(EditorReadoutTest, AtOneHundredTheEditorDrawsTheSamePixelsAsBeforeOutside
     }
 }
 
-} // namespace
+}  // namespace

@@ -27,10 +27,22 @@ public:
 // Parameter and band indices as the host numbers them.
 namespace idx {
 enum : int {
-    kLoGain = 4, kMidGain = 3, kLoActive = 7, kMode = 8,
-    kParamHiKnob1 = 9, kHiKnob2 = 10, kHiKnob3 = 11, kHiType = 12,
-    kParamMidKnob1 = 13, kMidKnob2 = 14, kMidKnob3 = 15, kMidType = 16,
-    kParamLoKnob1 = 17, kLoKnob2 = 18, kLoKnob3 = 19, kLoType = 20,
+    kLoGain = 4,
+    kMidGain = 3,
+    kLoActive = 7,
+    kMode = 8,
+    kParamHiKnob1 = 9,
+    kHiKnob2 = 10,
+    kHiKnob3 = 11,
+    kHiType = 12,
+    kParamMidKnob1 = 13,
+    kMidKnob2 = 14,
+    kMidKnob3 = 15,
+    kMidType = 16,
+    kParamLoKnob1 = 17,
+    kLoKnob2 = 18,
+    kLoKnob3 = 19,
+    kLoType = 20,
 };
 enum : int { kLo = 0, kMid = 1, kHi = 2 };
 }  // namespace idx
@@ -48,7 +60,10 @@ protected:
     // Without a host the pins read as connected and nothing else is asked.
     std::unique_ptr<Tressmor> effect = std::make_unique<Tressmor>(nullptr);
 
-    int type(int band, int channel) const { return TressmorEngineProbe::current(*effect, band, channel)->getEngineType(); }
+    int type(int band, int channel) const
+    {
+        return TressmorEngineProbe::current(*effect, band, channel)->getEngineType();
+    }
 };
 
 std::vector<float> ramp(int n, float from, float to)
@@ -86,10 +101,22 @@ struct TypeValue {
 TEST_F(EffectSlots, EngineTypeValueSelectsOneTypeForBothChannels)
 {
     const TypeValue values[] = {
-        {kEngineValue[1], 1}, {kEngineValue[2], 2}, {kEngineValue[3], 3}, {kEngineValue[4], 4},
-        {kEngineValue[5], 5}, {kEngineValue[6], 6}, {kEngineValue[7], 7}, {kEngineValue[0], 0},
-        {1.0f / 14.0f, 1},    {0.0714285f, 0},      {0.5f, 4},            {kNaN, 0},
-        {-1.0f, 0},           {40.0f, 7},           {3e38f, 7},           {kInf, 7},
+        {kEngineValue[1], 1},
+        {kEngineValue[2], 2},
+        {kEngineValue[3], 3},
+        {kEngineValue[4], 4},
+        {kEngineValue[5], 5},
+        {kEngineValue[6], 6},
+        {kEngineValue[7], 7},
+        {kEngineValue[0], 0},
+        {1.0f / 14.0f, 1},
+        {0.0714285f, 0},
+        {0.5f, 4},
+        {kNaN, 0},
+        {-1.0f, 0},
+        {40.0f, 7},
+        {3e38f, 7},
+        {kInf, 7},
         {-kInf, 0},
     };
     for (int band = 0; band < kZelBandCount; ++band)
@@ -216,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, StateAcrossSwitch, ::testing::Values(int(kEngi
 // ------------------------------------------------------------------ knob labels
 
 const char* const kLabels[8][3] = {
-    {"-", "-", "-"},      {"AMT", "-", "-"},      {"AMT", "-", "-"},     {"AMT", "GAIN", "-"},
-    {"GAIN", "LO", "HI"}, {"FREQ", "-", "-"},     {"RATE", "BITS", "ERR"}, {"AMT", "FREQ", "SHAPE"},
+    {"-", "-", "-"},      {"AMT", "-", "-"},  {"AMT", "-", "-"},       {"AMT", "GAIN", "-"},
+    {"GAIN", "LO", "HI"}, {"FREQ", "-", "-"}, {"RATE", "BITS", "ERR"}, {"AMT", "FREQ", "SHAPE"},
 };
 
 TEST_F(EffectSlots, KnobNamesAndEnabledFlagsFollowTheBandsEngine)

@@ -11,10 +11,22 @@
 // Parameter and band indices as the host numbers them.
 namespace idx {
 enum : int {
-    kLoGain = 4, kMidGain = 3, kLoActive = 7, kMode = 8,
-    kHiKnob1 = 9, kHiKnob2 = 10, kHiKnob3 = 11, kHiType = 12,
-    kMidKnob1 = 13, kMidKnob2 = 14, kMidKnob3 = 15, kMidType = 16,
-    kLoKnob1 = 17, kLoKnob2 = 18, kLoKnob3 = 19, kLoType = 20,
+    kLoGain = 4,
+    kMidGain = 3,
+    kLoActive = 7,
+    kMode = 8,
+    kHiKnob1 = 9,
+    kHiKnob2 = 10,
+    kHiKnob3 = 11,
+    kHiType = 12,
+    kMidKnob1 = 13,
+    kMidKnob2 = 14,
+    kMidKnob3 = 15,
+    kMidType = 16,
+    kLoKnob1 = 17,
+    kLoKnob2 = 18,
+    kLoKnob3 = 19,
+    kLoType = 20,
 };
 enum : int { kLo = 0, kMid = 1, kHi = 2 };
 }  // namespace idx
@@ -92,7 +104,8 @@ TEST_P(MultiMeters, ToneShowsOnItsBandsMeter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, MultiMeters,
-                         ::testing::Values(BandTone{"lo", 60.0, 2}, BandTone{"mid", 1000.0, 1}, BandTone{"hi", 12000.0, 0}),
+                         ::testing::Values(BandTone{"lo", 60.0, 2}, BandTone{"mid", 1000.0, 1},
+                                           BandTone{"hi", 12000.0, 0}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EffectMeters, MultiMetersShowTheBandAfterItsGain)

@@ -20,9 +20,9 @@ constexpr int kBlock = 256;
 const float kRates[] = {8000.0f, 11025.0f, 16000.0f, 22050.0f, 384000.0f};
 
 struct Played {
-    float outputPeak = 0.0f;   // after the first tenth of a second
-    double outputRms = 0.0;    // the same stretch
-    float meterPeak = 0.0f;    // the largest meter reading after any block
+    float outputPeak = 0.0f;  // after the first tenth of a second
+    double outputRms = 0.0;   // the same stretch
+    float meterPeak = 0.0f;   // the largest meter reading after any block
     bool metersFinite = true;
 };
 
@@ -85,14 +85,15 @@ struct Crossovers {
 };
 
 const Crossovers kCrossovers[] = {
-    {"both at their maximum", 10000.0f, 1000.0f},
-    {"Hi at its maximum", 10000.0f, 550.0f},
-    {"Lo at its maximum", 5500.0f, 1000.0f},
-    {"the defaults", 5500.0f, 550.0f},
+    {"both at their maximum", 10000.0f, 1000.0f}, {"Hi at its maximum", 10000.0f, 550.0f},
+    {"Lo at its maximum", 5500.0f, 1000.0f},      {"the defaults", 5500.0f, 550.0f},
     {"both at their minimum", 1000.0f, 100.0f},
 };
 
-double dB(double ratio) { return 20.0 * std::log10(ratio); }
+double dB(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
 
 }  // namespace
 

@@ -20,7 +20,8 @@ inline std::vector<float> bandLimitedNoise(size_t frames, double corner, double 
     for (int k = 0; k < kTaps; ++k) {
         const int d = k - kHalf;
         const double ideal = d == 0 ? 2.0 * fc : std::sin(2.0 * pi * fc * d) / (pi * d);
-        const double w = 0.42 - 0.5 * std::cos(2.0 * pi * k / (kTaps - 1)) + 0.08 * std::cos(4.0 * pi * k / (kTaps - 1));
+        const double w = 0.42 - 0.5 * std::cos(2.0 * pi * k / (kTaps - 1)) +
+                         0.08 * std::cos(4.0 * pi * k / (kTaps - 1));
         taps[k] = ideal * w;
     }
     LcgNoise noise(seed);

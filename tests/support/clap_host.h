@@ -121,9 +121,12 @@ private:
         if (!extensions || id == nullptr)
             return nullptr;
         const std::pair<const char*, const void*> offered[] = {
-            {CLAP_EXT_PARAMS, &kParams},          {CLAP_EXT_STATE, &kState},
-            {CLAP_EXT_GUI, &kGui},                {CLAP_EXT_TIMER_SUPPORT, offerTimers ? &kTimers : nullptr},
-            {CLAP_EXT_POSIX_FD_SUPPORT, &kFds},   {CLAP_EXT_LATENCY, &kLatency},
+            {CLAP_EXT_PARAMS, &kParams},
+            {CLAP_EXT_STATE, &kState},
+            {CLAP_EXT_GUI, &kGui},
+            {CLAP_EXT_TIMER_SUPPORT, offerTimers ? &kTimers : nullptr},
+            {CLAP_EXT_POSIX_FD_SUPPORT, &kFds},
+            {CLAP_EXT_LATENCY, &kLatency},
             {CLAP_EXT_PRESET_LOAD, &kPresetLoad},
         };
         for (const auto& [name, table] : offered)
@@ -370,7 +373,8 @@ public:
     {
         const auto* load = ext<clap_plugin_preset_load>(CLAP_EXT_PRESET_LOAD);
         const std::string key = std::to_string(program);
-        return load != nullptr && load->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key.c_str());
+        return load != nullptr &&
+               load->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key.c_str());
     }
 
     std::vector<uint8_t> saveState() const

@@ -42,4 +42,4 @@ private:
     Window host = 0;
 };
 
-} // namespace editortest
+}  // namespace editortest

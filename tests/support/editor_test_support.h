@@ -133,16 +133,23 @@ private:
     }
     static VstIntPtr hostCallback(AEffect* aeffect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
     {
-        auto* self = aeffect != nullptr ? dynamic_cast<FakeEditorEffect*>(AudioEffect::fromAEffect(aeffect))
-                                        : nullptr;
+        auto* self = aeffect != nullptr ? dynamic_cast<FakeEditorEffect*>(AudioEffect::fromAEffect(aeffect)) : nullptr;
         if (self == nullptr)
             return opcode == audioMasterVersion ? 2400 : 0;
         switch (opcode) {
-        case audioMasterAutomate: self->record({HostEvent::kAutomate, index, opt}); return 0;
-        case audioMasterBeginEdit: self->record({HostEvent::kBeginEdit, index, 0.0f}); return 1;
-        case audioMasterEndEdit: self->record({HostEvent::kEndEdit, index, 0.0f}); return 1;
-        case audioMasterVersion: return 2400;
-        default: return 0;
+        case audioMasterAutomate:
+            self->record({HostEvent::kAutomate, index, opt});
+            return 0;
+        case audioMasterBeginEdit:
+            self->record({HostEvent::kBeginEdit, index, 0.0f});
+            return 1;
+        case audioMasterEndEdit:
+            self->record({HostEvent::kEndEdit, index, 0.0f});
+            return 1;
+        case audioMasterVersion:
+            return 2400;
+        default:
+            return 0;
         }
     }
 
@@ -150,4 +157,4 @@ private:
     std::vector<HostEvent> events;
 };
 
-} // namespace editortest
+}  // namespace editortest

@@ -45,8 +45,8 @@ public:
     Window makeHostWindow(int width, int height)
     {
         Window root = DefaultRootWindow(display);
-        Window w = createSimpleWindow(display, root, 0, 0, static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height), 0, 0, 0);
+        Window w = createSimpleWindow(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      0, 0, 0);
         windows.push_back(w);
         mapWindow(display, w);
         sync(display, False);
@@ -216,4 +216,4 @@ private:
     int (*deleteProperty)(Display*, Window, Atom) = nullptr;
 };
 
-} // namespace editortest
+}  // namespace editortest

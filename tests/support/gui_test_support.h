@@ -159,4 +159,4 @@ inline CColor blendOver(const CColor& c, const CColor& background)
     return CColor{mix(c.red, background.red), mix(c.green, background.green), mix(c.blue, background.blue), 255};
 }
 
-} // namespace guitest
+}  // namespace guitest

@@ -66,4 +66,4 @@ private:
     Window parent = 0;
 };
 
-} // namespace guitest
+}  // namespace guitest

@@ -26,7 +26,10 @@ inline std::vector<float> sine(double hz, float amplitude, int frames, double ra
     return out;
 }
 
-inline std::vector<float> constant(float value, int frames) { return std::vector<float>(frames, value); }
+inline std::vector<float> constant(float value, int frames)
+{
+    return std::vector<float>(frames, value);
+}
 
 // A fixed pseudo-random noise, the same on every run (xorshift).
 inline std::vector<float> noise(float amplitude, int frames, uint32_t seed = 0x9E3779B9u)
@@ -131,9 +134,32 @@ inline void applySettings(VstPlugin& plugin, const std::vector<Setting>& setting
 constexpr float kEngineValue[8] = {0.0f, 0.142857f, 0.285714f, 0.428571f, 0.571429f, 0.714286f, 0.857143f, 1.0f};
 
 enum Param : VstInt32 {
-    kHiXover = 0, kLoXover, kHiGain, kMidGain, kLoGain, kHiActive, kMidActive, kLoActive, kMode,
-    kHiKnob1, kHiKnob2, kHiKnob3, kHiType, kMidKnob1, kMidKnob2, kMidKnob3, kMidType,
-    kLoKnob1, kLoKnob2, kLoKnob3, kLoType, kFilterFreq, kFilterRes, kInput, kOutput, kCompressor,
+    kHiXover = 0,
+    kLoXover,
+    kHiGain,
+    kMidGain,
+    kLoGain,
+    kHiActive,
+    kMidActive,
+    kLoActive,
+    kMode,
+    kHiKnob1,
+    kHiKnob2,
+    kHiKnob3,
+    kHiType,
+    kMidKnob1,
+    kMidKnob2,
+    kMidKnob3,
+    kMidType,
+    kLoKnob1,
+    kLoKnob2,
+    kLoKnob3,
+    kLoType,
+    kFilterFreq,
+    kFilterRes,
+    kInput,
+    kOutput,
+    kCompressor,
 };
 
 }  // namespace hosttests

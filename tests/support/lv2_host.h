@@ -21,9 +21,7 @@ public:
     Lv2UridMap()
     {
         map.handle = this;
-        map.map = [](LV2_URID_Map_Handle handle, const char* uri) {
-            return static_cast<Lv2UridMap*>(handle)->id(uri);
-        };
+        map.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<Lv2UridMap*>(handle)->id(uri); };
         unmap.handle = this;
         unmap.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
             auto* self = static_cast<Lv2UridMap*>(handle);

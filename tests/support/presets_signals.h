@@ -102,8 +102,8 @@ inline std::vector<float> bandMix(double seconds)
 // One plucked string (Karplus-Strong): a burst of low-passed noise circulating
 // in a delay line one period long, averaged and damped on every pass.
 // brightness (0..1] sets how much of the burst's top end the pick leaves.
-inline void pluck(std::vector<float>& x, Noise& noise, int start, double frequency, float amplitude,
-                  double damping, float brightness)
+inline void pluck(std::vector<float>& x, Noise& noise, int start, double frequency, float amplitude, double damping,
+                  float brightness)
 {
     const int period = static_cast<int>(kRate / frequency);
     std::vector<float> line(period);
@@ -130,8 +130,8 @@ inline std::vector<float> strummedGuitar(double seconds)
     Noise noise(7);
     for (int strum = 0; strum * 0.5 < seconds; ++strum)
         for (int s = 0; s < 6; ++s)
-            pluck(x, noise, samplesFor(strum * 0.5 + s * 0.01), strings[s] * (strum % 4 == 3 ? 1.122 : 1.0),
-                  0.5f, 0.996, 0.35f);
+            pluck(x, noise, samplesFor(strum * 0.5 + s * 0.01), strings[s] * (strum % 4 == 3 ? 1.122 : 1.0), 0.5f,
+                  0.996, 0.35f);
     normalizeRms(x, -20.0);
     return x;
 }
@@ -217,12 +217,18 @@ inline std::vector<float> synthRiff(double seconds)
 inline std::vector<float> makeSource(Source source, double seconds)
 {
     switch (source) {
-    case kMix: return bandMix(seconds);
-    case kGuitar: return strummedGuitar(seconds);
-    case kBass: return pickedBass(seconds);
-    case kVocals: return sungVowels(seconds);
-    case kSynth: return synthRiff(seconds);
-    default: return {};
+    case kMix:
+        return bandMix(seconds);
+    case kGuitar:
+        return strummedGuitar(seconds);
+    case kBass:
+        return pickedBass(seconds);
+    case kVocals:
+        return sungVowels(seconds);
+    case kSynth:
+        return synthRiff(seconds);
+    default:
+        return {};
     }
 }
 
@@ -250,12 +256,11 @@ inline double integratedLoudness(const std::vector<float>& x, std::size_t first 
     double alpha = std::sin(w) / (2.0 * 0.7071752369554196);
     double c = std::cos(w);
     const double root = 2.0 * std::sqrt(shelfGain) * alpha;
-    Biquad shelf = normalized(shelfGain * ((shelfGain + 1) + (shelfGain - 1) * c + root),
-                              -2.0 * shelfGain * ((shelfGain - 1) + (shelfGain + 1) * c),
-                              shelfGain * ((shelfGain + 1) + (shelfGain - 1) * c - root),
-                              (shelfGain + 1) - (shelfGain - 1) * c + root,
-                              2.0 * ((shelfGain - 1) - (shelfGain + 1) * c),
-                              (shelfGain + 1) - (shelfGain - 1) * c - root);
+    Biquad shelf = normalized(
+        shelfGain * ((shelfGain + 1) + (shelfGain - 1) * c + root),
+        -2.0 * shelfGain * ((shelfGain - 1) + (shelfGain + 1) * c),
+        shelfGain * ((shelfGain + 1) + (shelfGain - 1) * c - root), (shelfGain + 1) - (shelfGain - 1) * c + root,
+        2.0 * ((shelfGain - 1) - (shelfGain + 1) * c), (shelfGain + 1) - (shelfGain - 1) * c - root);
     w = kTwoPi * 38.13547087602444 / kRate;
     alpha = std::sin(w) / (2.0 * 0.5003270373238773);
     c = std::cos(w);
@@ -291,4 +296,4 @@ inline double integratedLoudness(const std::vector<float>& x, std::size_t first 
     return lufs(gatedMean(lufs(ungated) - 10.0));
 }
 
-} // namespace presets_signals
+}  // namespace presets_signals

@@ -67,8 +67,14 @@ inline void countLockWait()
 // The sanitizer owns malloc and operator new; it calls these hooks for every
 // block it hands out or takes back.
 namespace {
-void mallocHook(const volatile void*, size_t) { countAllocation(); }
-void freeHook(const volatile void* block) { countFree(const_cast<const void*>(block)); }
+void mallocHook(const volatile void*, size_t)
+{
+    countAllocation();
+}
+void freeHook(const volatile void* block)
+{
+    countFree(const_cast<const void*>(block));
+}
 const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
 }  // namespace
 #else
@@ -124,30 +130,79 @@ void* allocate(size_t size, size_t alignment = 0)
 {
     if (size == 0)
         size = 1;
-    void* block = alignment > alignof(std::max_align_t) ? aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                       : malloc(size);
+    void* block = alignment > alignof(std::max_align_t)
+                      ? aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                      : malloc(size);
     if (block == nullptr)
         std::abort();
     return block;
 }
 }  // namespace
 
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new(size_t size, std::align_val_t a) { return allocate(size, static_cast<size_t>(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return allocate(size, static_cast<size_t>(a)); }
-void operator delete(void* block) noexcept { free(block); }
-void operator delete[](void* block) noexcept { free(block); }
-void operator delete(void* block, size_t) noexcept { free(block); }
-void operator delete[](void* block, size_t) noexcept { free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { free(block); }
-void operator delete(void* block, size_t, std::align_val_t) noexcept { free(block); }
-void operator delete[](void* block, size_t, std::align_val_t) noexcept { free(block); }
+void* operator new(size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return allocate(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new(size_t size, std::align_val_t a)
+{
+    return allocate(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a)
+{
+    return allocate(size, static_cast<size_t>(a));
+}
+void operator delete(void* block) noexcept
+{
+    free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    free(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    free(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    free(block);
+}
+void operator delete(void* block, size_t, std::align_val_t) noexcept
+{
+    free(block);
+}
+void operator delete[](void* block, size_t, std::align_val_t) noexcept
+{
+    free(block);
+}
 #endif
 
 // ---- blocking locks

@@ -41,7 +41,10 @@ inline ::testing::AssertionResult saneOutput(const hosttests::Stereo& out)
     return ::testing::AssertionSuccess();
 }
 
-inline double decibels(double amplitude) { return 20.0 * std::log10(amplitude > 1e-30 ? amplitude : 1e-30); }
+inline double decibels(double amplitude)
+{
+    return 20.0 * std::log10(amplitude > 1e-30 ? amplitude : 1e-30);
+}
 
 inline double levelDb(const std::vector<float>& x, size_t begin, size_t end = SIZE_MAX)
 {

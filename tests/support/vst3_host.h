@@ -524,6 +524,9 @@ inline std::string text(const char16* units, size_t limit = 128)
     return out;
 }
 
-inline std::u16string utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+inline std::u16string utf16(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 }  // namespace vst3host

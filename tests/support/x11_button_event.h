@@ -28,4 +28,4 @@ inline long buttonEventMask(int type)
     return type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
 }
 
-} // namespace x11test
+}  // namespace x11test

@@ -23,7 +23,8 @@ protected:
     {
         std::vector<std::pair<std::string, std::string>> found;
         for (const BatchItem& item : plan.items)
-            found.emplace_back(item.input.substr(folder.root().size() + 1), item.output.substr(folder.root().size() + 1));
+            found.emplace_back(item.input.substr(folder.root().size() + 1),
+                               item.output.substr(folder.root().size() + 1));
         return found;
     }
     ScratchFolder folder;
@@ -137,7 +138,8 @@ TEST_P(BatchRunConcurrency, FailuresAreReportedAndEveryOtherFileIsRendered)
     std::string summaries = fileText(linesPath);
     for (const std::string& output : good)
         EXPECT_NE(summaries.find(output + ": done\n"), std::string::npos) << summaries;
-    EXPECT_NE(summaries.find("10 files: 7 rendered, 2 failed, 1 skipped; 0:11 of audio"), std::string::npos) << summaries;
+    EXPECT_NE(summaries.find("10 files: 7 rendered, 2 failed, 1 skipped; 0:11 of audio"), std::string::npos)
+        << summaries;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, BatchRunConcurrency, ::testing::Values(1, 4),

@@ -141,8 +141,8 @@ TEST_P(Oversampled, BothEndsMatchTheChainDoneByHand)
                     worst = std::fabs(got[ch][i] - expected[ch][i]);
                     where = i;
                 }
-            EXPECT_LT(worst, 1e-6f) << c.program << " channel " << ch << " differs most at frame " << where
-                                    << " of " << frames;
+            EXPECT_LT(worst, 1e-6f) << c.program << " channel " << ch << " differs most at frame " << where << " of "
+                                    << frames;
         }
     }
 }

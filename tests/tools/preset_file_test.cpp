@@ -44,7 +44,10 @@ void putWord(PresetBytes& bytes, size_t at, uint32_t value)
         bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
 }
 
-std::string textAt(const PresetBytes& bytes, size_t at) { return std::string(bytes.begin() + at, bytes.begin() + at + 4); }
+std::string textAt(const PresetBytes& bytes, size_t at)
+{
+    return std::string(bytes.begin() + at, bytes.begin() + at + 4);
+}
 
 TEST(PresetFileLayout, ProgramFileIsTheBigEndianFxCkRecord)
 {
@@ -137,7 +140,8 @@ class PresetFileRefusal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(PresetFileRefusal, IsRefusedWithAReasonAndNothingHandedBack)
 {
     const Refusal& c = GetParam();
-    PresetBytes bytes = c.bank ? encodeBankFile(kIdentity, sampleBank()) : encodeProgramFile(kIdentity, sampleProgram(1));
+    PresetBytes bytes = c.bank ? encodeBankFile(kIdentity, sampleBank())
+                               : encodeProgramFile(kIdentity, sampleProgram(1));
     c.damage(bytes);
     std::string reason;
     if (c.bank) {
@@ -163,35 +167,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"OtherPlugin", false, [](PresetBytes& b) { std::memcpy(&b[16], "Abcd", 4); },
                 "another plug-in (unique id 'Abcd'; this one is 'QzTm')"},
-        Refusal{"BankForOtherPlugin", true, [](PresetBytes& b) { std::memcpy(&b[16], "Abcd", 4); },
-                "another plug-in"},
-        Refusal{"ProgramInBankForOtherPlugin", true, [](PresetBytes& b) { std::memcpy(&b[156 + 3 * kRecord + 16], "Abcd", 4); },
-                "another plug-in"},
-        Refusal{"FewerParameters", false, [](PresetBytes& b) { putWord(b, 24, 25); b.resize(b.size() - 4); putWord(b, 4, static_cast<uint32_t>(b.size() - 8)); },
+        Refusal{"BankForOtherPlugin", true, [](PresetBytes& b) { std::memcpy(&b[16], "Abcd", 4); }, "another plug-in"},
+        Refusal{"ProgramInBankForOtherPlugin", true,
+                [](PresetBytes& b) { std::memcpy(&b[156 + 3 * kRecord + 16], "Abcd", 4); }, "another plug-in"},
+        Refusal{"FewerParameters", false,
+                [](PresetBytes& b) {
+                    putWord(b, 24, 25);
+                    b.resize(b.size() - 4);
+                    putWord(b, 4, static_cast<uint32_t>(b.size() - 8));
+                },
                 "holds 25 parameters; the plug-in has 26"},
         Refusal{"MoreParametersInABankProgram", true, [](PresetBytes& b) { putWord(b, 156 + 24, 27); },
                 "holds 27 parameters in program 0; the plug-in has 26"},
         Refusal{"FewerPrograms", true, [](PresetBytes& b) { putWord(b, 24, 63); },
                 "holds 63 programs; the plug-in has 64"},
-        Refusal{"ProgramTruncatedInItsValues", false, [](PresetBytes& b) { b.resize(b.size() - 6); },
-                "is truncated"},
+        Refusal{"ProgramTruncatedInItsValues", false, [](PresetBytes& b) { b.resize(b.size() - 6); }, "is truncated"},
         Refusal{"ProgramTruncatedInItsHeader", false, [](PresetBytes& b) { b.resize(20); }, "is truncated"},
         Refusal{"EmptyFile", false, [](PresetBytes& b) { b.clear(); }, "is truncated"},
         Refusal{"BankTruncatedInAProgram", true, [](PresetBytes& b) { b.resize(b.size() - kRecord - 10); },
                 "is truncated"},
-        Refusal{"BankTruncatedInItsHeader", true, [](PresetBytes& b) { b.resize(100); putWord(b, 4, 92); },
+        Refusal{"BankTruncatedInItsHeader", true,
+                [](PresetBytes& b) {
+                    b.resize(100);
+                    putWord(b, 4, 92);
+                },
                 "is truncated"},
-        Refusal{"TrailingBytes", false, [](PresetBytes& b) { b.resize(b.size() + 3, 0); },
-                "is corrupt"},
-        Refusal{"SizeFieldDisagrees", true, [](PresetBytes& b) { putWord(b, 4, wordAt(b, 4) - 4); },
-                "is corrupt"},
+        Refusal{"TrailingBytes", false, [](PresetBytes& b) { b.resize(b.size() + 3, 0); }, "is corrupt"},
+        Refusal{"SizeFieldDisagrees", true, [](PresetBytes& b) { putWord(b, 4, wordAt(b, 4) - 4); }, "is corrupt"},
         Refusal{"ValueNotANumber", false, [](PresetBytes& b) { putWord(b, 56 + 8, 0x7FC00000u); },
                 "parameter 2 is nan"},
         Refusal{"ValueOutOfRangeInABank", true, [](PresetBytes& b) { putWord(b, 156 + 9 * kRecord + 56, 0x40000000u); },
                 "parameter 0 in program 9 is 2"},
-        Refusal{"CurrentProgramOutOfRange", true, [](PresetBytes& b) { putWord(b, 28, 64); },
-                "current program 64"},
-        Refusal{"NotCcnK", false, [](PresetBytes& b) { std::memcpy(&b[0], "RIFF", 4); }, "does not start with \"CcnK\""},
+        Refusal{"CurrentProgramOutOfRange", true, [](PresetBytes& b) { putWord(b, 28, 64); }, "current program 64"},
+        Refusal{"NotCcnK", false, [](PresetBytes& b) { std::memcpy(&b[0], "RIFF", 4); },
+                "does not start with \"CcnK\""},
         Refusal{"ProgramChunk", false, [](PresetBytes& b) { std::memcpy(&b[8], "FPCh", 4); },
                 "opaque-chunk program file (\"FPCh\")"},
         Refusal{"BankChunk", true, [](PresetBytes& b) { std::memcpy(&b[8], "FBCh", 4); },

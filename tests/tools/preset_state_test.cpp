@@ -106,9 +106,11 @@ TEST_F(PresetState, RefusedFilesLeaveThePluginAsItWas)
     PresetBytes damaged = encodeBankFile(identity, bank);
     damaged.resize(damaged.size() - 100);  // the last program cut short
     std::string bankPath = folder.path("cut.fxb"), presetPath = folder.path("other.fxp");
-    std::ofstream(bankPath, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), static_cast<long>(damaged.size()));
+    std::ofstream(bankPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<long>(damaged.size()));
     PresetBytes other = encodeProgramFile(stranger, currentProgramState(*rack));
-    std::ofstream(presetPath, std::ios::binary).write(reinterpret_cast<const char*>(other.data()), static_cast<long>(other.size()));
+    std::ofstream(presetPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<long>(other.size()));
 
     EXPECT_FALSE(loadBankFile(*rack, bankPath, error));
     EXPECT_NE(error.find("cut.fxb is truncated"), std::string::npos) << error;

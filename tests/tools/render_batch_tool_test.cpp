@@ -18,7 +18,7 @@ protected:
             int rate;
             double seconds;
         };
-        const Input inputs[] = {{"a.wav", 1, 44100, 0.31}, {"b.wav", 2, 48000, 0.27}, {"c.wav", 1, 44100, 0.2301},
+        const Input inputs[] = {{"a.wav", 1, 44100, 0.31},  {"b.wav", 2, 48000, 0.27},      {"c.wav", 1, 44100, 0.2301},
                                 {"d/e.wav", 2, 44100, 0.3}, {"d/f.flac", 1, 96000, 0.1501}, {"g.aiff", 1, 22050, 0.4}};
         std::filesystem::create_directories(at("in/d"));
         for (const Input& input : inputs) {
@@ -26,7 +26,8 @@ protected:
             int format = name.ends_with(".flac")   ? SF_FORMAT_FLAC | SF_FORMAT_PCM_24
                          : name.ends_with(".aiff") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
                                                    : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            ASSERT_TRUE(writeSound(at("in/" + name), testSignal(input.channels, static_cast<float>(input.rate), input.seconds),
+            ASSERT_TRUE(writeSound(at("in/" + name),
+                                   testSignal(input.channels, static_cast<float>(input.rate), input.seconds),
                                    input.rate, format));
             names.push_back(name);
         }

@@ -33,11 +33,11 @@ protected:
 
 TEST_F(RenderOutput, ADeviceNodeIsWrittenIntoAndStaysADevice)
 {
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat("/dev/null", &before), 0);
     ToolRun run = tool({in(), "/dev/null"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(lstat("/dev/null", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
     EXPECT_EQ(after.st_rdev, before.st_rdev);
@@ -59,7 +59,7 @@ TEST_F(RenderOutput, AFifoReceivesTheWholeFile)
         bytes.append(buffer, static_cast<size_t>(got));
     close(reader);
     EXPECT_EQ(framesIn(bytes), 4410);
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"fifo", "in.wav"}));
@@ -109,8 +109,7 @@ TEST_P(LinkedOutput, TheLinkStaysAndItsTargetGetsTheFile)
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "link.wav", "store"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkedOutput,
-                         ::testing::Values(LinkCase{"ToAFile", true}, LinkCase{"Dangling", false}),
+INSTANTIATE_TEST_SUITE_P(Links, LinkedOutput, ::testing::Values(LinkCase{"ToAFile", true}, LinkCase{"Dangling", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class KeptModes : public RenderOutput, public ::testing::WithParamInterface<mode_t> {};
@@ -121,7 +120,7 @@ TEST_P(KeptModes, AnEarlierOutputKeepsItsPermissionBits)
     ASSERT_EQ(chmod(out().c_str(), GetParam()), 0);
     ToolRun run = tool({in(), out()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(out().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, GetParam());
     SoundFile result;
@@ -241,8 +240,7 @@ TEST_F(RenderOutput, SamplesClippedByAnIntegerFormatAreCountedWithAHint)
         GTEST_SKIP() << gain << " is not installed";
     ToolRun clipped = runTool({in(), out(), "--plugin", gain, "--set", "Master=12 dB"}, isolated());
     ASSERT_EQ(clipped.exitCode, 0) << clipped.err;
-    EXPECT_NE(clipped.out.find("samples clipped at full scale (--float keeps them)"), std::string::npos)
-        << clipped.out;
+    EXPECT_NE(clipped.out.find("samples clipped at full scale (--float keeps them)"), std::string::npos) << clipped.out;
     ToolRun floats = runTool({in(), out(), "--plugin", gain, "--set", "Master=12 dB", "--float"}, isolated());
     ASSERT_EQ(floats.exitCode, 0) << floats.err;
     EXPECT_EQ(floats.out.find("clipped"), std::string::npos) << floats.out;

@@ -73,11 +73,11 @@ TEST_P(ProgressLine, FitsTheTerminalAndRedrawsInPlace)
     EXPECT_EQ(run.screen.find('\n'), run.screen.find('\n', summary)) << "a progress update started a new line";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, ProgressLine,
-    ::testing::Values(TerminalCase{"Columns40", 40, 0, " left"}, TerminalCase{"Columns120", 120, 0, " elapsed, "},
-                      TerminalCase{"NarrowedTo30", 120, 30, " +"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Widths, ProgressLine,
+                         ::testing::Values(TerminalCase{"Columns40", 40, 0, " left"},
+                                           TerminalCase{"Columns120", 120, 0, " elapsed, "},
+                                           TerminalCase{"NarrowedTo30", 120, 30, " +"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- tail
 
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(MidiMapFile, RendersWithTheGivenMapAndLeavesThePerUserOneAlone)
 {
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(perUser().c_str(), &before), 0);
     std::vector<std::string> environment = isolated();
     environment.push_back("TMPDIR=" + folder.path("tmp"));
@@ -142,7 +142,7 @@ TEST_F(MidiMapFile, RendersWithTheGivenMapAndLeavesThePerUserOneAlone)
     Planar expected = renderDirectly(source.channels, kRate, direct);
     EXPECT_EQ(expected, result.channels);
     EXPECT_NE(expected, source.channels) << "the controller should have moved the filter";
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(perUser().c_str(), &after), 0);
     EXPECT_EQ(fileText(perUser()), "25 1\n");
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -212,7 +212,12 @@ TEST(ProgramNames, ANameStoredWithATrailingBlankIsFoundWithoutIt)
 {
     const std::vector<std::vector<std::string>> names{{"Knocker "}, {"Knock"}, {"Series - Acid Base "}};
     const std::pair<const char*, int> cases[] = {
-        {"Knocker", 0}, {"knocker", 0}, {"Knocker ", 0}, {"Knock", 1}, {"Series - Acid Base", 2}, {"series - acid base", 2},
+        {"Knocker", 0},
+        {"knocker", 0},
+        {"Knocker ", 0},
+        {"Knock", 1},
+        {"Series - Acid Base", 2},
+        {"series - acid base", 2},
     };
     for (const auto& [query, index] : cases)
         EXPECT_EQ(matchName(query, names).index, index) << query;

@@ -44,8 +44,8 @@ TEST_P(RenderShards, ThePartsRenderEveryFileOnceAsTheWholeBatchDoes)
     std::map<std::string, int> times;
     for (int k = 1; k <= shards; ++k) {
         std::string part = at("part" + std::to_string(k));
-        std::vector<std::string> command = {at("in"), "--recursive", "--out-dir", part, "--shard",
-                                            std::to_string(k) + "/" + std::to_string(shards)};
+        std::vector<std::string> command = {at("in"), "--recursive", "--out-dir",
+                                            part,     "--shard",     std::to_string(k) + "/" + std::to_string(shards)};
         command.insert(command.end(), state.begin(), state.end());
         ToolRun run = tool(command);
         ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -15,8 +15,8 @@ TEST(RenderStateText, KeepsAssignmentsInOrderWithoutCommentsAndBlanks)
     std::vector<RenderStateLine> lines;
     std::string error;
     ASSERT_TRUE(parseRenderStateText("# a state\n\n  Lo XOver = 550 Hz   # the low split\r\nHi Type=Clip\n"
-                                  "Name#2=@0.5\n\t# indented comment\nMode=Series",
-                                  "s.txt", lines, error))
+                                     "Name#2=@0.5\n\t# indented comment\nMode=Series",
+                                     "s.txt", lines, error))
         << error;
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].number, 3);

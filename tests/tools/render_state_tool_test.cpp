@@ -13,7 +13,7 @@ protected:
         ToolInScratch::SetUp();
         ASSERT_TRUE(writeSound(at("in.wav"), testSignal(2, 44100.0f, 0.4), 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     }
-    const std::vector<std::string> edits = {"--program", "Warp Factor", "--set", "Lo XOver=500 Hz",
+    const std::vector<std::string> edits = {"--program", "Warp Factor",           "--set", "Lo XOver=500 Hz",
                                             "--set",     "MidKnob2=@0.123456789", "--set", "Hi Type=RingMod"};
     std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more)
     {
@@ -58,7 +58,10 @@ struct RefusedFile {
     const char* reason;  // part of the message
 };
 
-void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusedFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RenderStateRefusal : public RenderState, public ::testing::WithParamInterface<RefusedFile> {};
 
@@ -81,17 +84,18 @@ TEST_P(RenderStateRefusal, IsRefusedNamingTheFileAndNothingIsWritten)
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"bad", "good", "in.wav"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, RenderStateRefusal,
-    ::testing::Values(RefusedFile{"OtherPlugin", "--preset", 16, "Abcd", "is for another plug-in"},
-                      RefusedFile{"WrongParameterCount", "--preset", 24, std::string("\0\0\0\x19", 4), "holds 25 parameters"},
-                      RefusedFile{"Truncated", "--preset", 100, "", "is truncated"},
-                      RefusedFile{"ProgramChunk", "--preset", 8, "FPCh", "\"FPCh\""},
-                      RefusedFile{"BankChunk", "--bank", 8, "FBCh", "\"FBCh\""},
-                      RefusedFile{"TruncatedBank", "--bank", 5000, "", "is truncated"},
-                      RefusedFile{"CorruptValueInBank", "--bank", 156 + 160 * 5 + 60, "\x7f\xc0\0\0", "is corrupt"},
-                      RefusedFile{"BankAsPreset", "--preset", 8, "FxBk", "is a bank file"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, RenderStateRefusal,
+                         ::testing::Values(RefusedFile{"OtherPlugin", "--preset", 16, "Abcd", "is for another plug-in"},
+                                           RefusedFile{"WrongParameterCount", "--preset", 24,
+                                                       std::string("\0\0\0\x19", 4), "holds 25 parameters"},
+                                           RefusedFile{"Truncated", "--preset", 100, "", "is truncated"},
+                                           RefusedFile{"ProgramChunk", "--preset", 8, "FPCh", "\"FPCh\""},
+                                           RefusedFile{"BankChunk", "--bank", 8, "FBCh", "\"FBCh\""},
+                                           RefusedFile{"TruncatedBank", "--bank", 5000, "", "is truncated"},
+                                           RefusedFile{"CorruptValueInBank", "--bank", 156 + 160 * 5 + 60,
+                                                       "\x7f\xc0\0\0", "is corrupt"},
+                                           RefusedFile{"BankAsPreset", "--preset", 8, "FxBk", "is a bank file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderState, SettingsRoundTripThroughAsSettings)
 {

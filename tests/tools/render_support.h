@@ -167,7 +167,10 @@ struct ToolCommand {
     }
 };
 
-inline int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+inline int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // Runs tressmor-render with the given arguments and waits for it.
 inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
@@ -186,8 +189,8 @@ inline ToolRun runTool(const std::vector<std::string>& arguments, const std::vec
         if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
             dup2(err, STDERR_FILENO) < 0)
             _exit(126);
-        if (wiring.user != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(wiring.group) != 0 ||
-                                                      setuid(wiring.user) != 0))
+        if (wiring.user != static_cast<uid_t>(-1) &&
+            (setgroups(0, nullptr) != 0 || setgid(wiring.group) != 0 || setuid(wiring.user) != 0))
             _exit(126);
         execve(command.argv[0], command.argv.data(), command.envp.data());
         _exit(127);

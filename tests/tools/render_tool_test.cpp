@@ -14,8 +14,8 @@ const std::string kPlugin = TRESSMOR_PLUGIN_PATH;
         return ::testing::AssertionFailure() << expected.size() << " channels expected, " << actual.size() << " got";
     for (size_t c = 0; c < expected.size(); ++c) {
         if (expected[c].size() != actual[c].size())
-            return ::testing::AssertionFailure() << "channel " << c << ": " << expected[c].size() << " frames expected, "
-                                                 << actual[c].size() << " got";
+            return ::testing::AssertionFailure() << "channel " << c << ": " << expected[c].size()
+                                                 << " frames expected, " << actual[c].size() << " got";
         for (size_t i = 0; i < expected[c].size(); ++i)
             if (std::memcmp(&expected[c][i], &actual[c][i], sizeof(float)) != 0)
                 return ::testing::AssertionFailure() << "channel " << c << " frame " << i << ": " << expected[c][i]
@@ -216,35 +216,23 @@ TEST_P(TypedValues, SetTheParameterTheyName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, TypedValues,
-                         ::testing::Values(TypedCase{"Lo XOver=550 Hz", 1, "550 Hz"},
-                                           TypedCase{"lo xover=550", 1, "550 Hz"},
-                                           TypedCase{"LoXover=1000", 1, "1000 Hz"},
-                                           TypedCase{"Hi XOver=3 kHz", 0, "3000 Hz"},
-                                           TypedCase{"Hi XOver=3k", 0, "3000 Hz"},
-                                           TypedCase{"Hi XOver=3KHZ", 0, "3000 Hz"},
-                                           TypedCase{"Hi XOver=2500hz", 0, "2500 Hz"},
-                                           TypedCase{"FiltFreq=20 kHz", 21, "20000 Hz"},
-                                           TypedCase{"FiltFreq=12.5k", 21, "12500 Hz"},
-                                           TypedCase{"Output=6 dB", 24, "6 dB"},
-                                           TypedCase{"Output=-12DB", 24, "-12 dB"},
-                                           TypedCase{"Output=-12db", 24, "-12 dB"},
-                                           TypedCase{"LoKnob 1=50%", 17, "0.50"},
-                                           TypedCase{"LoKnob 1=35 %", 17, "0.35"},
-                                           TypedCase{"LoKnob 1=0,35", 17, "0.35"},
-                                           TypedCase{"HiActive=0", 5, "Off"},
-                                           TypedCase{"HiActive=1", 5, "On"},
-                                           TypedCase{"Mode=1", 8, "Series"},
-                                           TypedCase{"Hi Type=7", 12, "RingMod"},
-                                           TypedCase{"Mid Gain=-6 dB", 3, "-6 dB"},
-                                           TypedCase{"HiActive=Off", 5, "Off"},
-                                           TypedCase{"Mode=Series", 8, "Series"},
-                                           TypedCase{"mode=series", 8, "Series"},
-                                           TypedCase{"Hi Type=Clip", 12, "Clip"},
-                                           TypedCase{"LoKnob 1=0.35", 17, "0.35"},
-                                           TypedCase{"22=0.5", 22, "0.50"},
-                                           TypedCase{"3=@0.42", 3, ""}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TypedValues,
+    ::testing::Values(TypedCase{"Lo XOver=550 Hz", 1, "550 Hz"}, TypedCase{"lo xover=550", 1, "550 Hz"},
+                      TypedCase{"LoXover=1000", 1, "1000 Hz"}, TypedCase{"Hi XOver=3 kHz", 0, "3000 Hz"},
+                      TypedCase{"Hi XOver=3k", 0, "3000 Hz"}, TypedCase{"Hi XOver=3KHZ", 0, "3000 Hz"},
+                      TypedCase{"Hi XOver=2500hz", 0, "2500 Hz"}, TypedCase{"FiltFreq=20 kHz", 21, "20000 Hz"},
+                      TypedCase{"FiltFreq=12.5k", 21, "12500 Hz"}, TypedCase{"Output=6 dB", 24, "6 dB"},
+                      TypedCase{"Output=-12DB", 24, "-12 dB"}, TypedCase{"Output=-12db", 24, "-12 dB"},
+                      TypedCase{"LoKnob 1=50%", 17, "0.50"}, TypedCase{"LoKnob 1=35 %", 17, "0.35"},
+                      TypedCase{"LoKnob 1=0,35", 17, "0.35"}, TypedCase{"HiActive=0", 5, "Off"},
+                      TypedCase{"HiActive=1", 5, "On"}, TypedCase{"Mode=1", 8, "Series"},
+                      TypedCase{"Hi Type=7", 12, "RingMod"}, TypedCase{"Mid Gain=-6 dB", 3, "-6 dB"},
+                      TypedCase{"HiActive=Off", 5, "Off"}, TypedCase{"Mode=Series", 8, "Series"},
+                      TypedCase{"mode=series", 8, "Series"}, TypedCase{"Hi Type=Clip", 12, "Clip"},
+                      TypedCase{"LoKnob 1=0.35", 17, "0.35"}, TypedCase{"22=0.5", 22, "0.50"},
+                      TypedCase{"3=@0.42", 3, ""}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Values the tool must refuse rather than misread, each with what its message
 // tells the user.
@@ -365,27 +353,36 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnsupportedFormat", {"in.au", "out.wav", "--plugin", kP}, "reads WAV, AIFF, FLAC and Ogg"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav", "--plugin", kP}, "mono or stereo"},
         ErrorCase{"OutputIsInput", {"in.wav", "in.wav", "--plugin", kP}, "is the input file"},
-        ErrorCase{"UnknownProgram", {"in.wav", "kept.wav", "--plugin", kP, "--program", "Mutli Init"},
+        ErrorCase{"UnknownProgram",
+                  {"in.wav", "kept.wav", "--plugin", kP, "--program", "Mutli Init"},
                   "unknown program \"Mutli Init\"; did you mean \"Multi Init\""},
-        ErrorCase{"ProgramNumberOutOfRange", {"in.wav", "out.wav", "--plugin", kP, "--program", "64"},
+        ErrorCase{"ProgramNumberOutOfRange",
+                  {"in.wav", "out.wav", "--plugin", kP, "--program", "64"},
                   "unknown program \"64\""},
-        ErrorCase{"UnknownParameter", {"in.wav", "kept.wav", "--plugin", kP, "--set", "LoXovr=550"},
+        ErrorCase{"UnknownParameter",
+                  {"in.wav", "kept.wav", "--plugin", kP, "--set", "LoXovr=550"},
                   "unknown parameter \"LoXovr\"; did you mean \"Lo XOver\""},
         ErrorCase{"NoEqualsSign", {"in.wav", "out.wav", "--plugin", kP, "--set", "Mode"}, "expected PARAM=VALUE"},
-        ErrorCase{"ValueDoesNotParse", {"in.wav", "kept.wav", "--plugin", kP, "--set", "Mode=Sideways"},
+        ErrorCase{"ValueDoesNotParse",
+                  {"in.wav", "kept.wav", "--plugin", kP, "--set", "Mode=Sideways"},
                   "cannot read \"Sideways\" as a value of Mode; it takes \"Multi\" or \"Series\""},
-        ErrorCase{"HostValueOutOfRange", {"in.wav", "out.wav", "--plugin", kP, "--set", "Mode=@1.5"},
+        ErrorCase{"HostValueOutOfRange",
+                  {"in.wav", "out.wav", "--plugin", kP, "--set", "Mode=@1.5"},
                   "a host value is a number from 0 to 1"},
         ErrorCase{"PluginDoesNotLoad", {"in.wav", "out.wav", "--plugin", "text.wav"}, "cannot load"},
         ErrorCase{"NotAVstModule", {"in.wav", "out.wav", "--plugin", "libm.so.6"}, "has no VST entry"},
-        ErrorCase{"BadControlChange", {"in.wav", "out.wav", "--plugin", kP, "--midi-cc", "74=200@1"},
+        ErrorCase{"BadControlChange",
+                  {"in.wav", "out.wav", "--plugin", kP, "--midi-cc", "74=200@1"},
                   "expected CTRL=VALUE@SECONDS"},
-        ErrorCase{"BlockOfZero", {"in.wav", "out.wav", "--plugin", kP, "--block", "0"},
+        ErrorCase{"BlockOfZero",
+                  {"in.wav", "out.wav", "--plugin", kP, "--block", "0"},
                   "--block: takes 1 to 65536 samples, not 0"},
-        ErrorCase{"RateOutOfRange", {"--demo", "out.wav", "--plugin", kP, "--rate", "100"},
+        ErrorCase{"RateOutOfRange",
+                  {"--demo", "out.wav", "--plugin", kP, "--rate", "100"},
                   "--rate: takes 8000 to 384000 Hz, not 100"},
         ErrorCase{"NegativeTail", {"in.wav", "out.wav", "--plugin", kP, "--tail", "-1"}, "--tail: takes 0 to 3600 s"},
-        ErrorCase{"TailWithoutRender", {"--list-params", "--plugin", kP, "--tail", "1"}, "--tail works with renders only"},
+        ErrorCase{
+            "TailWithoutRender", {"--list-params", "--plugin", kP, "--tail", "1"}, "--tail works with renders only"},
         ErrorCase{"OutputMissing", {"in.wav", "--plugin", kP}, "expected IN OUT"},
         ErrorCase{"OutputFolderMissing", {"in.wav", "missing.wav/out.wav", "--plugin", kP}, "cannot write"},
         ErrorCase{"DemoWithFiles", {"in.wav", "--demo", "out.wav", "--plugin", kP}, "--demo OUT takes no other files"}),
@@ -427,7 +424,7 @@ TEST_F(RenderTool, OverwritesAnEarlierOutputOnlyWhenComplete)
     ASSERT_TRUE(readSound(out(), result));
     EXPECT_EQ(result.info.frames, 8820);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav"}));
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(out().c_str(), &status), 0);
     EXPECT_NE(status.st_mode & S_IRGRP, 0u) << "the result should be as readable as any new file";
 }

@@ -28,7 +28,10 @@ struct Size {
     int width, height;
     bool operator==(const Size&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << " x " << size.height; }
+std::ostream& operator<<(std::ostream& out, const Size& size)
+{
+    return out << size.width << " x " << size.height;
+}
 
 constexpr Size kSize100 = {609, 334};
 constexpr Size kSize150 = {913, 501};

@@ -72,8 +72,7 @@ std::vector<std::string> nearNames(const std::string& query, const std::vector<s
             if (distance <= allowed)
                 scored.emplace_back(distance, name);
         }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> result;
     for (const auto& entry : scored) {
         if (result.size() == kMaxNearNames)
@@ -172,7 +171,9 @@ NameMatch matchName(const std::string& query, const std::vector<std::vector<std:
     NameMatch match;
     const Compare exact = [](const std::string& q, const std::string& n) { return q == n; };
     const Compare blanksAside = [](const std::string& q, const std::string& n) { return trimmed(q) == trimmed(n); };
-    const Compare anyCase = [](const std::string& q, const std::string& n) { return lowerTrimmed(q) == lowerTrimmed(n); };
+    const Compare anyCase = [](const std::string& q, const std::string& n) {
+        return lowerTrimmed(q) == lowerTrimmed(n);
+    };
     const Compare loose = [](const std::string& q, const std::string& n) {
         return !looseName(q).empty() && looseName(q) == looseName(n);
     };

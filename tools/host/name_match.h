@@ -8,7 +8,7 @@
 #include <vector>
 
 struct NameMatch {
-    int index = -1;                   // the item meant, or -1
+    int index = -1;                    // the item meant, or -1
     std::vector<std::string> choices;  // when not found: near names; when ambiguous: the candidates
     std::vector<int> candidates;       // when ambiguous: their indices
     bool ambiguous = false;

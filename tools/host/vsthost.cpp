@@ -145,11 +145,23 @@ void VstPlugin::setBlockSize(VstInt32 size)
     dispatch(effSetBlockSize, 0, size);
 }
 
-void VstPlugin::resume() { dispatch(effMainsChanged, 0, 1); }
-void VstPlugin::suspend() { dispatch(effMainsChanged, 0, 0); }
+void VstPlugin::resume()
+{
+    dispatch(effMainsChanged, 0, 1);
+}
+void VstPlugin::suspend()
+{
+    dispatch(effMainsChanged, 0, 0);
+}
 
-void VstPlugin::setParameter(VstInt32 index, float value) { aeffect->setParameter(aeffect, index, value); }
-float VstPlugin::getParameter(VstInt32 index) { return aeffect->getParameter(aeffect, index); }
+void VstPlugin::setParameter(VstInt32 index, float value)
+{
+    aeffect->setParameter(aeffect, index, value);
+}
+float VstPlugin::getParameter(VstInt32 index)
+{
+    return aeffect->getParameter(aeffect, index);
+}
 
 std::string VstPlugin::text(VstInt32 opcode, VstInt32 index, size_t size)
 {
@@ -159,9 +171,18 @@ std::string VstPlugin::text(VstInt32 opcode, VstInt32 index, size_t size)
     return std::string(buffer.data());
 }
 
-std::string VstPlugin::parameterName(VstInt32 index) { return text(effGetParamName, index, kVstMaxParamStrLen); }
-std::string VstPlugin::parameterDisplay(VstInt32 index) { return text(effGetParamDisplay, index, kVstMaxParamStrLen); }
-std::string VstPlugin::parameterLabel(VstInt32 index) { return text(effGetParamLabel, index, kVstMaxParamStrLen); }
+std::string VstPlugin::parameterName(VstInt32 index)
+{
+    return text(effGetParamName, index, kVstMaxParamStrLen);
+}
+std::string VstPlugin::parameterDisplay(VstInt32 index)
+{
+    return text(effGetParamDisplay, index, kVstMaxParamStrLen);
+}
+std::string VstPlugin::parameterLabel(VstInt32 index)
+{
+    return text(effGetParamLabel, index, kVstMaxParamStrLen);
+}
 std::string VstPlugin::parameterLongName(VstInt32 index)
 {
     HostParameterProperties properties{};
@@ -179,10 +200,22 @@ bool VstPlugin::parameterFromText(VstInt32 index, const std::string& text)
     return dispatch(effString2Parameter, index, 0, buffer.data()) != 0;
 }
 
-std::string VstPlugin::effectName() { return text(effGetEffectName, 0, kVstMaxEffectNameLen); }
-std::string VstPlugin::vendorString() { return text(effGetVendorString, 0, kVstMaxVendorStrLen); }
-std::string VstPlugin::productString() { return text(effGetProductString, 0, kVstMaxProductStrLen); }
-std::string VstPlugin::programName() { return text(effGetProgramName, 0, kVstMaxProgNameLen); }
+std::string VstPlugin::effectName()
+{
+    return text(effGetEffectName, 0, kVstMaxEffectNameLen);
+}
+std::string VstPlugin::vendorString()
+{
+    return text(effGetVendorString, 0, kVstMaxVendorStrLen);
+}
+std::string VstPlugin::productString()
+{
+    return text(effGetProductString, 0, kVstMaxProductStrLen);
+}
+std::string VstPlugin::programName()
+{
+    return text(effGetProgramName, 0, kVstMaxProgNameLen);
+}
 
 std::string VstPlugin::programNameIndexed(VstInt32 index)
 {
@@ -191,8 +224,14 @@ std::string VstPlugin::programNameIndexed(VstInt32 index)
     return std::string(buffer.data());
 }
 
-void VstPlugin::setProgram(VstInt32 program) { dispatch(effSetProgram, 0, program); }
-VstInt32 VstPlugin::program() { return static_cast<VstInt32>(dispatch(effGetProgram)); }
+void VstPlugin::setProgram(VstInt32 program)
+{
+    dispatch(effSetProgram, 0, program);
+}
+VstInt32 VstPlugin::program()
+{
+    return static_cast<VstInt32>(dispatch(effGetProgram));
+}
 
 VstIntPtr VstPlugin::canDo(const char* capability)
 {

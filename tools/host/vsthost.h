@@ -66,8 +66,7 @@ public:
     HostCallLog& log() { return calls; }
     HostBehaviour& behaviour() { return answers; }
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     // The start-up sequence of most hosts: open, rate, block size, resume.
     void start(float sampleRate = 44100.0f, VstInt32 blockSize = 512);

@@ -29,7 +29,7 @@ std::string readDisplayNumber(int fd)
     return std::string();
 }
 
-} // namespace
+}  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height)
 {

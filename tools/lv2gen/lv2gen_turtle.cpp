@@ -8,20 +8,19 @@
 
 namespace {
 
-const char* const kPrefixes =
-    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
-    "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
-    "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
-    "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-    "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
-    "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
-    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-    "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-    "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+const char* const kPrefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                              "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+                              "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+                              "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
+                              "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                              "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // The latency port's declared range, in frames, which the effect's latency
 // at every oversampling choice keeps within.
@@ -132,7 +131,8 @@ struct Writer {
         const lv2ParameterPort port = lv2ParameterPortOf(info);
         const bool hostValue = port.unit == lv2PortUnit::HostValue;
         // A new instance starts as a new VST 2.4 instance does: at program 0.
-        const float initial = portValue(port, facts.programValue(0, parameter), std::string("default of ") + info.symbol);
+        const float initial = portValue(port, facts.programValue(0, parameter),
+                                        std::string("default of ") + info.symbol);
         out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
             << "        lv2:index " << portIndex << " ;\n"
             << "        lv2:symbol \"" << info.symbol << "\" ;\n"
@@ -160,13 +160,26 @@ struct Writer {
     {
         const lv2PortPlace place = lv2PortAt(index);
         switch (place.role) {
-        case lv2PortRole::AudioInput: audioPort(index, true); return;
-        case lv2PortRole::AudioOutput: audioPort(index, false); return;
-        case lv2PortRole::Parameter: parameterPort(index, place.item); return;
-        case lv2PortRole::MidiInput: midiPort(index); return;
-        case lv2PortRole::Meter: meterPort(index); return;
-        case lv2PortRole::Latency: latencyPort(index); return;
-        case lv2PortRole::None: return;
+        case lv2PortRole::AudioInput:
+            audioPort(index, true);
+            return;
+        case lv2PortRole::AudioOutput:
+            audioPort(index, false);
+            return;
+        case lv2PortRole::Parameter:
+            parameterPort(index, place.item);
+            return;
+        case lv2PortRole::MidiInput:
+            midiPort(index);
+            return;
+        case lv2PortRole::Meter:
+            meterPort(index);
+            return;
+        case lv2PortRole::Latency:
+            latencyPort(index);
+            return;
+        case lv2PortRole::None:
+            return;
         }
     }
 
@@ -224,8 +237,8 @@ struct Writer {
                 const float value = portValue(lv2ParameterPortOf(info), facts.programValue(program, parameter),
                                               "program " + std::to_string(program) + " parameter " +
                                                   std::to_string(parameter));
-                out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \"" << info.symbol
-                    << "\" ; pset:value " << turtleNumber(value) << " ]";
+                out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \"" << info.symbol << "\" ; pset:value "
+                    << turtleNumber(value) << " ]";
             }
             out << " .\n\n";
         }
@@ -268,8 +281,7 @@ std::string turtleNumber(float value)
     return number;
 }
 
-bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host,
-                    lv2PortValue& value)
+bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host, lv2PortValue& value)
 {
     auto hostOf = [&](float candidate) { return lv2HostFromPort(facts, port, lv2PortValue{candidate}).value; };
     const float guess = lv2PortFromHost(facts, port, host).value;
@@ -300,8 +312,7 @@ bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, 
     return false;
 }
 
-bool presetPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host,
-                     lv2PortValue& value)
+bool presetPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host, lv2PortValue& value)
 {
     if (port.unit == lv2PortUnit::HostValue) {
         value.value = host.value;

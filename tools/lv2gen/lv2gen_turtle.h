@@ -16,8 +16,7 @@ bool writeBundleTurtle(const coreEffectFacts& facts, const coreIdentity& identit
 
 // The port value whose conversion back to a host value gives host exactly;
 // false when none does. Continuous parameters (see presetPortValue).
-bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host,
-                    lv2PortValue& value);
+bool exactPortValue(const coreEffectFacts& facts, const lv2ParameterPort& port, lv2HostValue host, lv2PortValue& value);
 // The value a preset (or a port's default) stores for a parameter: the exact
 // port value of continuous parameters; for switches and choices the whole
 // number the host value rounds to.

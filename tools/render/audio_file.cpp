@@ -127,7 +127,7 @@ std::string secondsText(long long frames, int rate)
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, std::string& error)
 {
     bool standardInput = path == "-";
-    struct stat status{};
+    struct stat status {};
     if (!standardInput && stat(path.c_str(), &status) != 0) {
         error = "cannot read " + path + ": " + strerror(errno);
         return nullptr;
@@ -279,7 +279,8 @@ AudioFormat wavFormat(int channels, int sampleRate, bool asFloat)
 
 bool sameFile(const std::string& a, const std::string& b)
 {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0)
         return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
@@ -287,7 +288,6 @@ bool sameFile(const std::string& a, const std::string& b)
 
 bool isDirectory(const std::string& path)
 {
-    struct stat status{};
+    struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
-

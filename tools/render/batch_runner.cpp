@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSoundExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga", ".opus"};
+constexpr const char* kSoundExtensions[] = {".wav",  ".wave", ".aif", ".aiff", ".aifc",
+                                            ".flac", ".ogg",  ".oga", ".opus"};
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,7 +35,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 volatile sig_atomic_t stopRequested = 0;
 
-void noteStop(int signalNumber) { stopRequested = signalNumber; }
+void noteStop(int signalNumber)
+{
+    stopRequested = signalNumber;
+}
 
 class StopSignals {
 public:
@@ -46,7 +50,7 @@ public:
         for (int number : kStopSignals)
             sigaddset(&stops, number);
         sigprocmask(SIG_BLOCK, &stops, &outside);
-        struct sigaction noting{};
+        struct sigaction noting {};
         noting.sa_handler = noteStop;
         sigemptyset(&noting.sa_mask);
         for (size_t i = 0; i < kStopSignals.size(); ++i)
@@ -93,7 +97,10 @@ std::string lowered(std::string text)
     return text;
 }
 
-bool isHidden(const fs::path& name) { return !name.empty() && name.filename().string().front() == '.'; }
+bool isHidden(const fs::path& name)
+{
+    return !name.empty() && name.filename().string().front() == '.';
+}
 
 std::string joined(const std::string& folder, const std::string& relative)
 {
@@ -162,7 +169,7 @@ std::vector<Candidate> candidatesOf(const BatchRequest& request, std::vector<std
 {
     std::vector<Candidate> candidates;
     for (const std::string& input : request.inputs) {
-        struct stat status{};
+        struct stat status {};
         if (stat(input.c_str(), &status) != 0) {
             failed.push_back("cannot read " + input + ": " + strerror(errno));
             continue;
@@ -210,10 +217,7 @@ public:
         drawProgress();
     }
 
-    void note(const std::string& text)
-    {
-        fprintf(out.problems, "tressmor-render: %s\n", text.c_str());
-    }
+    void note(const std::string& text) { fprintf(out.problems, "tressmor-render: %s\n", text.c_str()); }
 
     void begin() { drawProgress(); }
 
@@ -228,10 +232,7 @@ public:
         fflush(out.problems);
     }
 
-    void close()
-    {
-        clearProgress();
-    }
+    void close() { clearProgress(); }
 
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
@@ -475,7 +476,10 @@ bool parseShard(const std::string& text, int& shard, int& shards)
 
 namespace {
 
-bool sameFileOrName(const std::string& a, const std::string& b) { return a == b || sameFile(a, b); }
+bool sameFileOrName(const std::string& a, const std::string& b)
+{
+    return a == b || sameFile(a, b);
+}
 
 }  // namespace
 

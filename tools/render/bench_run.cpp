@@ -28,12 +28,14 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
-double factorOf(double audioSeconds, double seconds) { return seconds > 0.0 ? audioSeconds / seconds : 0.0; }
+double factorOf(double audioSeconds, double seconds)
+{
+    return seconds > 0.0 ? audioSeconds / seconds : 0.0;
+}
 
 }  // namespace
 
-void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<float>>& planar,
-              const BenchSetup& setup)
+void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<float>>& planar, const BenchSetup& setup)
 {
     int cpu = stayOnThisCore();
     double audioSeconds = planar.empty() ? 0.0 : static_cast<double>(planar.front().size()) / setup.sampleRate;

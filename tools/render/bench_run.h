@@ -24,5 +24,4 @@ struct BenchSetup {
 };
 
 // Prints one line per entry and, with more than one, the ratio to the first.
-void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<float>>& planar,
-              const BenchSetup& setup);
+void runBench(std::vector<BenchEntry>& entries, const std::vector<std::vector<float>>& planar, const BenchSetup& setup);

@@ -24,7 +24,10 @@ constexpr const char* kMapFileName = kTressmorIdentity.midiMapFileName;
 // The private map's three names, kept where a signal handler can reach them.
 char gPrivateFile[PATH_MAX] = {}, gPrivateVendor[PATH_MAX] = {}, gPrivateFolder[PATH_MAX] = {};
 
-void remember(char* slot, const std::string& path) { snprintf(slot, PATH_MAX, "%s", path.c_str()); }
+void remember(char* slot, const std::string& path)
+{
+    snprintf(slot, PATH_MAX, "%s", path.c_str());
+}
 
 // A folder and everything in it; the private folder holds nothing deeper than two levels.
 void removeTree(const std::string& path)
@@ -35,7 +38,7 @@ void removeTree(const std::string& path)
             if (name == "." || name == "..")
                 continue;
             std::string child = path + "/" + name;
-            struct stat status{};
+            struct stat status {};
             if (lstat(child.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
                 removeTree(child);
             else
@@ -71,7 +74,7 @@ bool PrivateMidiMap::install(const std::string& file, std::string& error)
 {
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    struct stat status{};
+    struct stat status {};
     if (!in || stat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
         error = "--midi-map: cannot read " + file + (errno != 0 ? std::string(": ") + strerror(errno) : "");
         return false;

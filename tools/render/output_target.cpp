@@ -25,7 +25,10 @@ constexpr int kMaxLinkDepth = 40;  // as the kernel's own limit on a chain of li
 // One pending temporary file at a time is all the tool ever has.
 char gPendingTemporary[PATH_MAX + 64] = {};
 
-void setPending(const std::string& name) { snprintf(gPendingTemporary, sizeof(gPendingTemporary), "%s", name.c_str()); }
+void setPending(const std::string& name)
+{
+    snprintf(gPendingTemporary, sizeof(gPendingTemporary), "%s", name.c_str());
+}
 
 std::string directoryOf(const std::string& path)
 {
@@ -42,14 +45,17 @@ mode_t currentUmask()
     return mask;
 }
 
-std::string reason(const std::string& what, int error) { return "cannot write " + what + ": " + strerror(error); }
+std::string reason(const std::string& what, int error)
+{
+    return "cannot write " + what + ": " + strerror(error);
+}
 
 // The file a chain of symbolic links ends at, whether or not it exists yet.
 bool followLinks(const std::string& path, std::string& target, std::string& error)
 {
     target = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        struct stat status{};
+        struct stat status {};
         if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return true;
         std::vector<char> text(PATH_MAX + 1, 0);
@@ -73,7 +79,10 @@ int unnamedFile(const std::string& folder, mode_t mode, int& error)
     return descriptor;
 }
 
-bool tmpfileUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+bool tmpfileUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
 int namedFile(const std::string& folder, std::string& name)
 {
@@ -144,7 +153,7 @@ bool OutputTarget::open(const std::string& out, std::string& error)
     }
     if (!followLinks(out, target, error))
         return false;
-    struct stat status{};
+    struct stat status {};
     if (stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             error = reason(out, errno);
@@ -265,7 +274,7 @@ bool OutputTarget::commitStream(std::string& error)
         fflush(stdout);
         return copyInto(STDOUT_FILENO, error);
     }
-    struct stat status{};
+    struct stat status {};
     bool socketFile = stat(target.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
     int destination = socketFile ? connectTo(target) : ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (destination < 0) {
@@ -307,7 +316,10 @@ bool OutputTarget::copyInto(int destination, std::string& error)
     }
 }
 
-const char* pendingTemporaryFile() { return gPendingTemporary; }
+const char* pendingTemporaryFile()
+{
+    return gPendingTemporary;
+}
 
 void removeStaleTemporaries(const std::string& folder)
 {
@@ -319,7 +331,7 @@ void removeStaleTemporaries(const std::string& folder)
         if (owner <= 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         std::string path = folder + "/" + entry->d_name;
-        struct stat status{};
+        struct stat status {};
         if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid())
             unlink(path.c_str());
     }

@@ -37,8 +37,8 @@ private:
     bool copyInto(int destination, std::string& error);
 
     Kind kind = Kind::kFile;
-    std::string named;   // OUT as given, for messages
-    std::string target;  // the file the result replaces (a link's target)
+    std::string named;          // OUT as given, for messages
+    std::string target;         // the file the result replaces (a link's target)
     std::string temporaryName;  // empty while the temporary has no name
     int temporary = -1;
     bool keepsMode = false;

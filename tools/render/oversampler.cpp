@@ -14,7 +14,10 @@ constexpr long long kFileChunkFrames = 1024;
 
 }  // namespace
 
-bool isOversampleFactor(int factor) { return std::find(std::begin(kFactors), std::end(kFactors), factor) != std::end(kFactors); }
+bool isOversampleFactor(int factor)
+{
+    return std::find(std::begin(kFactors), std::end(kFactors), factor) != std::end(kFactors);
+}
 
 // ---------------------------------------------------------------- Resampler
 

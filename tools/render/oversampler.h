@@ -62,7 +62,9 @@ public:
 
 private:
     UpsamplingSource(FrameSource& source, int channels, int multiple)
-        : file(source), channelCount(channels), factor(multiple) {}
+        : file(source), channelCount(channels), factor(multiple)
+    {
+    }
     FrameSource& file;
     int channelCount;
     int factor;

@@ -44,8 +44,8 @@ PluginRack::~PluginRack()
             plugin->suspend();
 }
 
-std::unique_ptr<PluginRack> PluginRack::open(const std::string& path, int channels, float sampleRate,
-                                             int blockSize, std::string& error)
+std::unique_ptr<PluginRack> PluginRack::open(const std::string& path, int channels, float sampleRate, int blockSize,
+                                             std::string& error)
 {
     HostBehaviour behaviour;
     behaviour.keepCallLog = false;
@@ -300,4 +300,7 @@ std::string PluginRack::pluginName()
     return name.empty() ? baseName(modulePath) : name;
 }
 
-std::string PluginRack::programName() { return lead().programName(); }
+std::string PluginRack::programName()
+{
+    return lead().programName();
+}

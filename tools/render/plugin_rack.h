@@ -13,8 +13,8 @@
 class PluginRack {
 public:
     // Null, with a one-line reason, when the module does not load or is not an effect.
-    static std::unique_ptr<PluginRack> open(const std::string& path, int channels, float sampleRate,
-                                            int blockSize, std::string& error);
+    static std::unique_ptr<PluginRack> open(const std::string& path, int channels, float sampleRate, int blockSize,
+                                            std::string& error);
     ~PluginRack();
     PluginRack(const PluginRack&) = delete;
     PluginRack& operator=(const PluginRack&) = delete;

@@ -250,7 +250,8 @@ PresetBytes encodeProgramFile(const PresetIdentity& identity, const PresetProgra
 PresetBytes encodeBankFile(const PresetIdentity& identity, const PresetBank& bank)
 {
     int count = static_cast<int>(bank.programs.size());
-    size_t total = kHeaderBytes + kBankReservedBytes + static_cast<size_t>(count) * programBytes(identity.parameterCount);
+    size_t total = kHeaderBytes + kBankReservedBytes +
+                   static_cast<size_t>(count) * programBytes(identity.parameterCount);
     ByteWriter out;
     out.word(kChunkMagic);
     out.word(static_cast<int32_t>(total - kSizeFieldsBytes));

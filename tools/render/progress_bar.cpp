@@ -18,7 +18,10 @@ constexpr double kRedrawSeconds = 0.1;
 
 std::atomic<bool> gResized{true};
 
-void noteResize(int) { gResized = true; }
+void noteResize(int)
+{
+    gResized = true;
+}
 
 double since(std::chrono::steady_clock::time_point start)
 {

@@ -53,7 +53,10 @@ int fail(const std::string& message, int code = kExitFailed)
     return code;
 }
 
-void warn(const std::string& message) { fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str()); }
+void warn(const std::string& message)
+{
+    fprintf(stderr, "tressmor-render: warning: %s\n", message.c_str());
+}
 
 // Set in a batch's jobs, whose parent reports the stop once for all of them.
 volatile sig_atomic_t quietOnStop = 0;
@@ -84,7 +87,10 @@ void removePendingOutput(int signalNumber)
     raise(signalNumber);
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool fileExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // Where hosts find plug-ins, then the copy this build made.
 std::vector<std::string> pluginCandidates()
@@ -129,7 +135,10 @@ bool resolvePlugin(RenderOptions& options, std::string& error)
 
 enum class Mode { kRender, kDemo, kList, kBench, kBatch, kSaveOnly };
 
-bool savesState(const RenderOptions& o) { return !o.savePreset.empty() || !o.saveBank.empty(); }
+bool savesState(const RenderOptions& o)
+{
+    return !o.savePreset.empty() || !o.saveBank.empty();
+}
 
 // The options of many files and of saving, beside the others.
 bool checkBatchAndSaving(const RenderOptions& o, bool listing, bool demo, int files, std::string& error)
@@ -178,7 +187,8 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
     else if (o.bench && files > 1)
         error = "--bench writes no file; give it IN alone (or nothing, for the demo loop)";
     else if (!listing && !demo && !o.bench && files < 2)
-        error = "expected IN OUT (or IN... --out-dir DIR, --demo OUT, --bench, --list-programs, --list-params; see --help)";
+        error =
+            "expected IN OUT (or IN... --out-dir DIR, --demo OUT, --bench, --list-programs, --list-params; see --help)";
     else if (!o.against.empty() && !o.bench)
         error = "--against works with --bench only";
     else if (o.dry && !demo)
@@ -196,8 +206,7 @@ bool chooseMode(const RenderOptions& o, Mode& mode, std::string& error)
 }
 
 // CTRL=VALUE@SECONDS, placed on a sample of the render.
-bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vector<MidiCue>& cues,
-               std::string& error)
+bool parseCues(const std::vector<std::string>& texts, float sampleRate, std::vector<MidiCue>& cues, std::string& error)
 {
     for (const std::string& text : texts) {
         size_t equals = text.find('=');
@@ -292,7 +301,8 @@ std::string summaryText(const std::string& out, PluginRack& rack, const RenderRe
     }
     if (writer.clippedSamples() > 0)
         summary += "; " + std::to_string(writer.clippedSamples()) +
-                   (writer.clippedSamples() == 1 ? " sample" : " samples") + " clipped at full scale (--float keeps them)";
+                   (writer.clippedSamples() == 1 ? " sample" : " samples") +
+                   " clipped at full scale (--float keeps them)";
     return summary;
 }
 
@@ -371,7 +381,8 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
     std::vector<MidiCue> cues;
     if (!parseCues(options.midiCues, rate * static_cast<float>(factor), cues, error))
         return false;
-    auto rack = prepareRack(options, format.channels, rate * static_cast<float>(factor), options.blockSize * factor, error);
+    auto rack = prepareRack(options, format.channels, rate * static_cast<float>(factor), options.blockSize * factor,
+                            error);
     if (!rack)
         return false;
     if (alone)
@@ -404,8 +415,7 @@ bool renderStream(const RenderOptions& options, FrameSource& file, const AudioFo
     return true;
 }
 
-int renderToFile(const RenderOptions& options, FrameSource& source, const AudioFormat& format,
-                 const std::string& out)
+int renderToFile(const RenderOptions& options, FrameSource& source, const AudioFormat& format, const std::string& out)
 {
     if (out == "-" && isatty(STDOUT_FILENO))
         return fail("standard output is a terminal; redirect it to a file or a pipe to write OUT -", kExitUsage);
@@ -531,7 +541,8 @@ int bench(const RenderOptions& options)
         return fail(error);
     std::string label = rackLabel(*lead, true);
     if (!options.settings.empty())
-        label += " + " + std::to_string(options.settings.size()) + (options.settings.size() == 1 ? " setting" : " settings");
+        label += " + " + std::to_string(options.settings.size()) +
+                 (options.settings.size() == 1 ? " setting" : " settings");
     entries.push_back({label, std::move(lead), {}});
     for (const std::string& path : options.against) {
         auto other = PluginRack::open(path, channels, setup.sampleRate, options.blockSize, error);
@@ -590,9 +601,10 @@ int renderBatch(const RenderOptions& options)
             item.seconds = static_cast<double>(reader->frames()) / reader->format().sampleRate;
     }
     int jobs = options.jobs > 0 ? options.jobs : availableCores();
-    BatchTotals totals = runBatch(plan, jobs, [&options](const BatchItem& item, std::string& summary, std::string& why) {
-        return renderBatchItem(options, item, summary, why);
-    });
+    BatchTotals totals = runBatch(plan, jobs,
+                                  [&options](const BatchItem& item, std::string& summary, std::string& why) {
+                                      return renderBatchItem(options, item, summary, why);
+                                  });
     if (totals.stoppedBy != 0) {
         quietOnStop = 1;  // the batch has said it
         raise(totals.stoppedBy);

@@ -45,9 +45,11 @@ void describe(CLI::App& app, RenderOptions& options)
                    "--out-dir: render only the K-th (from 1) of N disjoint parts of the batch, for running the N parts "
                    "on N machines (a Slurm array job, GNU parallel over ssh)")
         ->type_name("K/N");
-    app.add_flag("--recursive", options.recursive, "--out-dir: take the sound files in folders given as IN, "
-                                                   "mirroring their tree under DIR");
-    app.add_flag("--overwrite", options.overwrite, "--out-dir: replace outputs that exist (otherwise they are skipped)");
+    app.add_flag("--recursive", options.recursive,
+                 "--out-dir: take the sound files in folders given as IN, "
+                 "mirroring their tree under DIR");
+    app.add_flag("--overwrite", options.overwrite,
+                 "--out-dir: replace outputs that exist (otherwise they are skipped)");
     app.add_option("--jobs", options.jobs, "--out-dir: files rendered at once (default: one per core)")
         ->type_name("N")
         ->check(within(1, 1024, ""));
@@ -72,7 +74,8 @@ void describe(CLI::App& app, RenderOptions& options)
         ->type_name("OUT");
     app.add_option("--plugin", options.pluginPath, "the VST 2.4 plug-in to load (default: the installed Tressmor)")
         ->type_name("PATH");
-    app.add_option("--program", options.program, "program by name (exact, or case-insensitive when unique; a full name also finds one hosts see cut "
+    app.add_option("--program", options.program,
+                   "program by name (exact, or case-insensitive when unique; a full name also finds one hosts see cut "
                    "to 24 characters) or number")
         ->type_name("NAME|NUMBER");
     app.add_option("--set", options.settings,
@@ -93,8 +96,9 @@ void describe(CLI::App& app, RenderOptions& options)
     app.add_flag("--list-programs", options.listPrograms, "list the plug-in's programs and exit");
     app.add_flag("--list-params", options.listParams,
                  "list the parameters (name, current display and unit, host value, what they take) and exit");
-    app.add_flag("--as-settings", options.asSettings,
-                 "--list-params: print the state as a render state file for --settings (exact values as @ host values)");
+    app.add_flag(
+        "--as-settings", options.asSettings,
+        "--list-params: print the state as a render state file for --settings (exact values as @ host values)");
     app.add_flag("--bench", options.bench,
                  "print the real-time factor of rendering IN (or the demo loop); writes nothing");
     app.add_option("--rounds", options.rounds, "--bench: renders to time (default 5)")

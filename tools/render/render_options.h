@@ -7,16 +7,16 @@
 #include <vector>
 
 struct RenderOptions {
-    std::string input, output;  // IN OUT
+    std::string input, output;       // IN OUT
     std::vector<std::string> files;  // every file named, before they are sorted into the above
-    std::string demoOutput;     // --demo OUT
-    std::string pluginPath;     // empty: the installed Tressmor
+    std::string demoOutput;          // --demo OUT
+    std::string pluginPath;          // empty: the installed Tressmor
     std::string program;
     std::vector<std::string> settings;  // PARAM=VALUE
     std::vector<std::string> midiCues;  // CTRL=VALUE@SECONDS
     int blockSize = 512;
     bool asFloat = false;
-    bool dry = false;                  // --dry: the demo loop itself, no plug-in
+    bool dry = false;  // --dry: the demo loop itself, no plug-in
     bool listPrograms = false;
     bool listParams = false;
     bool bench = false;
@@ -32,12 +32,12 @@ struct RenderOptions {
     std::string outDir;
     bool recursive = false;
     bool overwrite = false;
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;       // 0: one per core
     std::string shard;  // --shard K/N
 
     // Whole states: applied in this order, before --settings and --set.
-    std::string bankFile;     // --bank, then --program chooses in it
-    std::string presetFile;   // --preset, into the current program
+    std::string bankFile;    // --bank, then --program chooses in it
+    std::string presetFile;  // --preset, into the current program
     std::string stateFile;
     std::string savePreset, saveBank;
     bool asSettings = false;  // --list-params --as-settings

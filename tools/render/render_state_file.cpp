@@ -67,7 +67,7 @@ std::string soundNote(VstPlugin& plugin, VstInt32 index)
 }  // namespace
 
 bool parseRenderStateText(const std::string& text, const std::string& source, std::vector<RenderStateLine>& lines,
-                       std::string& error)
+                          std::string& error)
 {
     // Editors on some systems start a UTF-8 file with a byte order mark; it is no part of the first line.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -147,8 +147,8 @@ std::string renderStateText(PluginRack& rack)
         float readBack = 0.0f;
         std::string ignored;
         bool read = !typed.empty() && hostValueForTyped(lead, index, names[i].front(), typed, readBack, ignored);
-        bool exact = read && (readBack == value || (soundFollowsShownChoice(lead, index) &&
-                                                    showsSame(lead, index, readBack, value)));
+        bool exact = read && (readBack == value ||
+                              (soundFollowsShownChoice(lead, index) && showsSame(lead, index, readBack, value)));
         if (exact)
             text += name + "=" + typed + "\n";
         else

@@ -19,7 +19,7 @@ struct RenderStateLine {
 bool readRenderStateFile(const std::string& path, std::vector<RenderStateLine>& lines, std::string& error);
 // The lines of a settings text; `source` names it in messages.
 bool parseRenderStateText(const std::string& text, const std::string& source, std::vector<RenderStateLine>& lines,
-                       std::string& error);
+                          std::string& error);
 
 // Applies every line in order; stops at the first that fails, naming its line.
 bool applyRenderStateFile(PluginRack& rack, const std::string& path, std::string& error);

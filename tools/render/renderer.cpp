@@ -45,7 +45,10 @@ void SignalLevels::add(const float* values, int count)
     samples += count;
 }
 
-double SignalLevels::peakDb() const { return 20.0 * std::log10(static_cast<double>(peak)); }
+double SignalLevels::peakDb() const
+{
+    return 20.0 * std::log10(static_cast<double>(peak));
+}
 
 double SignalLevels::rmsDb() const
 {

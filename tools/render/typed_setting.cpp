@@ -82,8 +82,8 @@ bool chooseByWord(const Request& r, float& value)
     }
     r.error = "cannot read \"" + r.typed + "\" as a value of " + r.name;
     if (r.display.isChoice())
-        r.error += "; it takes " + (stretches.size() <= kMaxListedChoices ? quotedList(r.display.words())
-                                                                         : choiceList(r.display));
+        r.error += "; it takes " +
+                   (stretches.size() <= kMaxListedChoices ? quotedList(r.display.words()) : choiceList(r.display));
     else
         r.error += " (it takes " + r.display.range() + "; @0..1 sets a host value)";
     return false;
@@ -116,7 +116,7 @@ bool setNumber(const Request& r, const TypedNumber& number, float& value)
     ShownNumber first, last;
     if (readShownNumber(stretches.front().text, first) && readShownNumber(stretches.back().text, last))
         slack = std::fmax(first.halfStep, last.halfStep);
-    bool below = target < r.display.lowest() - slack, above = target > r.display.highest() + slack;
+    bool below = target<r.display.lowest() - slack, above = target> r.display.highest() + slack;
     if (below || above || (std::isinf(target) && target != r.display.lowest() && target != r.display.highest())) {
         r.error = r.name + " takes " + r.display.range() + "; \"" + r.typed + "\" is outside";
         return false;
@@ -160,7 +160,8 @@ bool hostValueForTyped(VstPlugin& plugin, VstInt32 index, const std::string& nam
     bool done = false;
     switch (readTypedNumber(text, number)) {
     case TypedReading::kAmbiguousComma:
-        error = "\"" + typed + "\" for " + name + ": write one decimal point (\"0.35\" or \"0,35\"), no thousands marks";
+        error = "\"" + typed + "\" for " + name +
+                ": write one decimal point (\"0.35\" or \"0,35\"), no thousands marks";
         break;
     case TypedReading::kNumber:
         done = display.isChoice() ? chooseByNumber(request, number, hostValue) : setNumber(request, number, hostValue);

@@ -18,13 +18,16 @@ struct UnitWord {
 
 // Longest words first, so "khz" is not read as "k" followed by "hz".
 constexpr UnitWord kUnitWords[] = {
-    {"khz", TypedUnit::kHertz, 1000.0}, {"hz", TypedUnit::kHertz, 1.0}, {"k", TypedUnit::kHertz, 1000.0},
+    {"khz", TypedUnit::kHertz, 1000.0}, {"hz", TypedUnit::kHertz, 1.0},  {"k", TypedUnit::kHertz, 1000.0},
     {"db", TypedUnit::kDecibel, 1.0},   {"%", TypedUnit::kPercent, 1.0},
 };
 
 constexpr const char* kUnitNames[] = {"", "Hz", "dB", "%"};
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Sign, digits with at most one decimal point or comma, an exponent; or "inf".
 // Answers the length read, 0 when the text does not start with a number.
@@ -116,7 +119,10 @@ TypedUnit unitOfLabel(const std::string& label)
     return TypedUnit::kNone;
 }
 
-const char* unitName(TypedUnit unit) { return kUnitNames[static_cast<int>(unit)]; }
+const char* unitName(TypedUnit unit)
+{
+    return kUnitNames[static_cast<int>(unit)];
+}
 
 bool readShownNumber(const std::string& shown, ShownNumber& number)
 {
@@ -129,7 +135,9 @@ bool readShownNumber(const std::string& shown, ShownNumber& number)
     number.value = std::strtod(normalised.c_str(), nullptr);
     size_t point = normalised.find('.');
     size_t exponent = normalised.find('e');
-    size_t decimals = point == std::string::npos ? 0 : (exponent == std::string::npos ? normalised.size() : exponent) - point - 1;
+    size_t decimals = point == std::string::npos
+                          ? 0
+                          : (exponent == std::string::npos ? normalised.size() : exponent) - point - 1;
     number.halfStep = 0.5 * std::pow(10.0, -static_cast<double>(decimals));
     return !std::isnan(number.value);
 }

@@ -41,7 +41,7 @@ struct SnapshotOptions {
     bool meters = true;
     bool info = false;
     std::string display;
-    int sizePercent = 0; // 0: as the plug-in chooses
+    int sizePercent = 0;  // 0: as the plug-in chooses
 };
 
 constexpr const char* kUsage =
@@ -140,8 +140,8 @@ int findProgram(VstPlugin& plugin, const std::string& which)
         std::fprintf(stderr, "tressmor-snapshot: unknown program \"%s\"; did you mean %s?\n", which.c_str(),
                      quotedList(match.choices).c_str());
     else
-        std::fprintf(stderr, "tressmor-snapshot: unknown program \"%s\"; the plug-in has %d programs\n",
-                     which.c_str(), plugin.effect()->numPrograms);
+        std::fprintf(stderr, "tressmor-snapshot: unknown program \"%s\"; the plug-in has %d programs\n", which.c_str(),
+                     plugin.effect()->numPrograms);
     return -1;
 }
 
@@ -288,12 +288,12 @@ int run(const SnapshotOptions& options)
         std::fprintf(stderr, "tressmor-snapshot: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: program %d \"%s\", %d x %d\n", options.output.c_str(), program,
-                plugin->programName().c_str(), width, height);
+    std::printf("%s: program %d \"%s\", %d x %d\n", options.output.c_str(), program, plugin->programName().c_str(),
+                width, height);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -42,8 +42,7 @@ TEST(MidiMap, KeepsControllersSortedAndEachControllersInsertionOrder)
     map.insert(-5, 9);
     map.insert(1, 0);
     map.insert(74, 21);
-    EXPECT_EQ(bindingsOf(map),
-              (std::vector<kx_midiBinding>{{-5, 9}, {1, 25}, {1, 0}, {74, 21}, {74, 3}, {74, 21}}));
+    EXPECT_EQ(bindingsOf(map), (std::vector<kx_midiBinding>{{-5, 9}, {1, 25}, {1, 0}, {74, 21}, {74, 3}, {74, 21}}));
     EXPECT_EQ(parametersOf(map, 74), (std::vector<int>{21, 3, 21}));
     EXPECT_EQ(parametersOf(map, 2), std::vector<int>{});
     EXPECT_TRUE(map.contains(1, 0));
@@ -208,7 +207,8 @@ TEST_F(MidiBindingsTest, LoadedMapIsNotWrittenBackUnasked)
     EXPECT_EQ(bindings.load([](kx_midiMap& map) {
         map.insert(1, 25);
         return 7;
-    }), 7);
+    }),
+              7);
     EXPECT_FALSE(bindings.hasUnsavedChanges());
     EXPECT_EQ(bindings.trySaveChanges(bindings.tryAccess()), 0);
     EXPECT_EQ(bindings.saveChanges(), 0);

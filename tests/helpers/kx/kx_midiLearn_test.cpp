@@ -30,8 +30,14 @@ struct HighlightCall {
     bool operator==(const HighlightCall&) const = default;
 };
 
-void PrintTo(const SetCall& c, std::ostream* os) { *os << "set(" << c.parameter << ", " << c.value << ")"; }
-void PrintTo(const HighlightCall& c, std::ostream* os) { *os << "highlight(" << c.parameter << ", " << c.on << ")"; }
+void PrintTo(const SetCall& c, std::ostream* os)
+{
+    *os << "set(" << c.parameter << ", " << c.value << ")";
+}
+void PrintTo(const HighlightCall& c, std::ostream* os)
+{
+    *os << "highlight(" << c.parameter << ", " << c.on << ")";
+}
 
 std::vector<kx_midiBinding> bindingsOf(const kx_midiMap& map)
 {
@@ -41,10 +47,7 @@ std::vector<kx_midiBinding> bindingsOf(const kx_midiMap& map)
 // An instance with recording fakes for the effect's side.
 class Instance {
 public:
-    explicit Instance(kx_midiMap initial = {}) : stored(std::move(initial))
-    {
-        learn.loadBindings();
-    }
+    explicit Instance(kx_midiMap initial = {}) : stored(std::move(initial)) { learn.loadBindings(); }
 
     void cc(int controller, int value = 64, int channel = 0)
     {
@@ -63,8 +66,12 @@ public:
     std::vector<std::vector<kx_midiBinding>> saves;
     kx_midiMap stored;
     kx_midiLearn learn{kParameterCount,
-                       {[this](int p, float v) { sets.push_back({p, v}); },
-                        [this](int p, bool on) { highlights.push_back({p, on}); },
+                       {[this](int p, float v) {
+                            sets.push_back({p, v});
+                        },
+                        [this](int p, bool on) {
+                            highlights.push_back({p, on});
+                        },
                         [this](const kx_midiMap& copy) {
                             saves.push_back(bindingsOf(copy));
                             return 0;
@@ -150,14 +157,13 @@ TEST_F(MidiLearnTest, OneControllerSetsItsParametersInBindingOrder)
 
 TEST_F(MidiLearnTest, ClickingTheArmedControlRemovesAllItsBindings)
 {
-    Instance loaded(
-        [] {
-            kx_midiMap map;
-            map.insert(1, kCompressor);
-            map.insert(3, 4);
-            map.insert(74, kCompressor);
-            return map;
-        }());
+    Instance loaded([] {
+        kx_midiMap map;
+        map.insert(1, kCompressor);
+        map.insert(3, 4);
+        map.insert(74, kCompressor);
+        return map;
+    }());
     loaded.learn.handleSpecialClick(kCompressor);
     loaded.learn.handleSpecialClick(kCompressor);
 
@@ -219,10 +225,12 @@ TEST_F(MidiLearnTest, LastControllerIsSharedByAllInstances)
 TEST_F(MidiLearnTest, WithoutEditorLearningWorksWithoutHighlights)
 {
     kx_midiMap saved;
-    kx_midiLearn headless(kParameterCount, {nullptr, nullptr, [&](const kx_midiMap& m) {
+    kx_midiLearn headless(kParameterCount, {nullptr, nullptr,
+                                            [&](const kx_midiMap& m) {
                                                 saved = m;
                                                 return 0;
-                                            }, nullptr, nullptr});
+                                            },
+                                            nullptr, nullptr});
     headless.handleSpecialClick(3);
     headless.midiController(8, 1, 0);
     headless.midiController(8, 1, 0);
@@ -240,11 +248,16 @@ struct MessageCase {
 };
 
 const MessageCase kMessageCases[] = {
-    {"ControlChangeChannel1", 0xB0, true},  {"ControlChangeChannel10", 0xB9, true},
-    {"ControlChangeChannel16", 0xBF, true}, {"NoteOn", 0x90, false},
-    {"NoteOff", 0x80, false},               {"PolyPressure", 0xA0, false},
-    {"ProgramChange", 0xC0, false},         {"ChannelPressure", 0xD0, false},
-    {"PitchBend", 0xE0, false},             {"System", 0xF0, false},
+    {"ControlChangeChannel1", 0xB0, true},
+    {"ControlChangeChannel10", 0xB9, true},
+    {"ControlChangeChannel16", 0xBF, true},
+    {"NoteOn", 0x90, false},
+    {"NoteOff", 0x80, false},
+    {"PolyPressure", 0xA0, false},
+    {"ProgramChange", 0xC0, false},
+    {"ChannelPressure", 0xD0, false},
+    {"PitchBend", 0xE0, false},
+    {"System", 0xF0, false},
 };
 
 class MidiMessageTest : public MidiLearnTest, public ::testing::WithParamInterface<MessageCase> {};
@@ -280,11 +293,8 @@ TEST_F(MidiLearnTest, ValuesScaleByOneOver127InSinglePrecision)
     for (int value : {0, 1, 64, 126, 127})
         bound.cc(1, value);
     const float scale = 0.007874016f;
-    EXPECT_EQ(bound.sets, (std::vector<SetCall>{{3, 0.0f},
-                                                {3, scale},
-                                                {3, 64.0f * scale},
-                                                {3, 126.0f * scale},
-                                                {3, 1.0f}}));
+    EXPECT_EQ(bound.sets,
+              (std::vector<SetCall>{{3, 0.0f}, {3, scale}, {3, 64.0f * scale}, {3, 126.0f * scale}, {3, 1.0f}}));
     EXPECT_TRUE(bound.saves.empty()) << "loaded bindings are not written back";
 }
 
@@ -315,10 +325,11 @@ TEST_F(MidiLearnTest, BindingsFromAnEarlierFileAreLoadedAndLearningSavesThem)
     ASSERT_EQ(SaveMIDIMap(kFile, earlier), 0);
 
     std::vector<SetCall> sets;
-    kx_midiLearn learn(kParameterCount,
-                       {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
-                        [&](const kx_midiMap& m) { return SaveMIDIMap(kFile, m); },
-                        [&](kx_midiMap& m) { return LoadMIDIMap(kFile, m); }, nullptr});
+    kx_midiLearn learn(kParameterCount, {[&](int p, float v) {
+                                             sets.push_back({p, v});
+                                         },
+                                         nullptr, [&](const kx_midiMap& m) { return SaveMIDIMap(kFile, m); },
+                                         [&](kx_midiMap& m) { return LoadMIDIMap(kFile, m); }, nullptr});
     EXPECT_EQ(learn.loadBindings(), 0);
     learn.midiController(74, 0, 0);
     EXPECT_EQ(sets, (std::vector<SetCall>{{kFilterFrequency, 0.0f}}));
@@ -341,8 +352,10 @@ TEST_F(MidiLearnTest, FailedSaveKeepsTheBindingInForce)
     std::vector<SetCall> sets;
     int saveResult = 0;
     kx_midiLearn learn(kParameterCount,
-                       {[&](int p, float v) { sets.push_back({p, v}); }, nullptr,
-                        [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kFile, m); },
+                       {[&](int p, float v) {
+                            sets.push_back({p, v});
+                        },
+                        nullptr, [&](const kx_midiMap& m) { return saveResult = SaveMIDIMap(kFile, m); },
                         [&](kx_midiMap& m) { return LoadMIDIMap(kFile, m); }, nullptr});
     EXPECT_NE(learn.loadBindings(), 0);
     learn.handleSpecialClick(kCompressor);
@@ -378,12 +391,15 @@ TEST_F(MidiLearnTest, MessagesDuringAClickAreHandledRightAfterIt)
     std::vector<SetCall> sets;
     kx_midiMap initial;
     initial.insert(1, 3);
-    kx_midiLearn learn(kParameterCount, {[&](int p, float v) { sets.push_back({p, v}); },
+    kx_midiLearn learn(kParameterCount, {[&](int p, float v) {
+                                             sets.push_back({p, v});
+                                         },
                                          [&](int, bool) { gate.maybeHold(); }, nullptr,
                                          [&](kx_midiMap& m) {
                                              m = initial;
                                              return 0;
-                                         }, nullptr});
+                                         },
+                                         nullptr});
     learn.loadBindings();
     learn.midiController(1, 10, 0);  // idle: dispatched at once
     ASSERT_EQ(sets.size(), 1u);
@@ -414,10 +430,12 @@ TEST_F(MidiLearnTest, QueuedMessagesWaitForTheNextMessageAndOverflowIsDropped)
     std::atomic<int> sets{0};
     kx_midiMap initial;
     initial.insert(1, 3);
-    kx_midiLearn learn(kParameterCount, {[&](int, float) { ++sets; }, nullptr, nullptr, [&](kx_midiMap& m) {
+    kx_midiLearn learn(kParameterCount, {[&](int, float) { ++sets; }, nullptr, nullptr,
+                                         [&](kx_midiMap& m) {
                                              m = initial;
                                              return 0;
-                                         }, nullptr});
+                                         },
+                                         nullptr});
     learn.loadBindings();
     std::binary_semaphore taken{0}, done{0};
     std::thread holder([&] {
@@ -454,29 +472,28 @@ TEST_F(MidiLearnTest, EventsAndClicksOnTwoThreadsStayConsistent)
             ++overlaps;
     };
     auto leave = [&] { inCallback.fetch_sub(1); };
-    kx_midiLearn learn(kParameterCount,
-                       {[&](int, float v) {
-                            enter();
-                            if (!(v >= 0.0f && v <= 1.0f))
-                                ++badValues;
-                            leave();
-                        },
-                        [&](int p, bool on) {
-                            enter();
-                            if (highlighted[p] == on)
-                                ++highlightErrors;
-                            highlighted[p] = on;
-                            leave();
-                        },
-                        [&](const kx_midiMap& m) {  // outside the guard, one save at a time
-                            if (inSave.exchange(true))
-                                ++overlaps;
-                            lastSaved = m;
-                            ++saveCount;
-                            inSave = false;
-                            return 0;
-                        },
-                        nullptr, [&] { writer->request(); }});
+    kx_midiLearn learn(kParameterCount, {[&](int, float v) {
+                                             enter();
+                                             if (!(v >= 0.0f && v <= 1.0f))
+                                                 ++badValues;
+                                             leave();
+                                         },
+                                         [&](int p, bool on) {
+                                             enter();
+                                             if (highlighted[p] == on)
+                                                 ++highlightErrors;
+                                             highlighted[p] = on;
+                                             leave();
+                                         },
+                                         [&](const kx_midiMap& m) {  // outside the guard, one save at a time
+                                             if (inSave.exchange(true))
+                                                 ++overlaps;
+                                             lastSaved = m;
+                                             ++saveCount;
+                                             inSave = false;
+                                             return 0;
+                                         },
+                                         nullptr, [&] { writer->request(); }});
     writer = std::make_unique<kx_midiMapWriter>([&] { learn.savePendingChanges(); });
 
     std::atomic<bool> clicking{true};

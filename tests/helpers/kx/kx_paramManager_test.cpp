@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"decibel bottom", kParamTypeDecibel, -80.0f, 12.0f, 0.0f, -80.0f, 0.0f},
                       HostCase{"decibel top", kParamTypeDecibel, -80.0f, 12.0f, 1.0f, 12.0f, 0.0f},
                       HostCase{"decibel point 1", kParamTypeDecibel, -80.0f, 12.0f, 1.0f / 1023.0f, -69.7f, 0.05f},
-                      HostCase{"decibel -40..6 point 1", kParamTypeDecibel, -40.0f, 6.0f, 1.0f / 1023.0f, -75.7f, 0.05f},
+                      HostCase{"decibel -40..6 point 1", kParamTypeDecibel, -40.0f, 6.0f, 1.0f / 1023.0f, -75.7f,
+                               0.05f},
                       HostCase{"stepped 0.93", kParamTypeStepped, 0.0f, 7.0f, 0.93f, 7.0f, 0.0f},
                       HostCase{"stepped 0.5", kParamTypeStepped, 0.0f, 7.0f, 0.5f, 4.0f, 0.0f},
                       HostCase{"stepped 0.4286", kParamTypeStepped, 0.0f, 7.0f, 0.4286f, 3.0f, 0.0f},
@@ -231,25 +232,26 @@ TEST_P(NaturalToDsp, Converts)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, NaturalToDsp,
-    ::testing::Values(DspCase{"linear limited above", kParamTypeLinear, 0.0f, 1.0f, 1.5f, false, 1.0f, 0.0f},
-                      DspCase{"linear limited below", kParamTypeLinear, 0.0f, 1.0f, -0.5f, false, 0.0f, 0.0f},
-                      DspCase{"percent", kParamTypePercent, 0.0f, 100.0f, 50.0f, false, 0.5f, 0.0f},
-                      DspCase{"decibel", kParamTypeDecibel, -80.0f, 12.0f, -6.0f, false, 0.501187f, 1e-6f},
-                      DspCase{"decibel bottom", kParamTypeDecibel, -80.0f, 12.0f, -80.0f, false, 1e-4f, 1e-10f},
-                      DspCase{"decibel below range", kParamTypeDecibel, -40.0f, 6.0f, -70.0f, false, 0.01f, 1e-8f},
-                      DspCase{"frequency limited", kParamTypeFrequency, 100.0f, 1000.0f, 5000.0f, false, 1000.0f, 0.0f},
-                      DspCase{"stepped", kParamTypeStepped, 0.0f, 7.0f, 9.0f, false, 7.0f, 0.0f},
-                      DspCase{"metrical 1/4", kParamTypeMetrical, 0.0f, 14.0f, 8.0f, false, 1.0f, 0.0f},
-                      DspCase{"metrical 1/8T", kParamTypeMetrical, 0.0f, 14.0f, 3.0f, false, 1.0f / 3.0f, 0.0f},
-                      DspCase{"metrical clamped", kParamTypeMetrical, 0.0f, 14.0f, 99.0f, false, 4.0f, 0.0f},
-                      DspCase{"time unsynced not limited", kParamTypeTime, 0.0f, 100.0f, 500.0f, false, 500.0f, 0.0f},
-                      DspCase{"time synced", kParamTypeTime, 0.0f, 100.0f, 15.0f, true, 4.0f, 0.0f},
-                      DspCase{"rate synced", kParamTypeRate, 0.1f, 10.0f, 5.0f, true, 2.0f, 0.0f},
-                      DspCase{"rate unsynced not limited", kParamTypeRate, 0.1f, 10.0f, 50.0f, false, 50.0f, 0.0f},
-                      DspCase{"time normalized", kParamTypeTimeNormalized, 10.0f, 20.0f, 0.5f, false, 15.0f, 0.0f},
-                      DspCase{"time normalized synced", kParamTypeTimeNormalized, 10.0f, 20.0f, 0.5f, true, 0.75f, 0.0f},
-                      DspCase{"rate normalized", kParamTypeRateNormalized, 1.0f, 100.0f, 0.5f, false, 10.0f, 0.01f},
-                      DspCase{"rate normalized synced", kParamTypeRateNormalized, 1.0f, 100.0f, 1.0f, true, 8.0f, 0.0f}));
+    ::testing::Values(
+        DspCase{"linear limited above", kParamTypeLinear, 0.0f, 1.0f, 1.5f, false, 1.0f, 0.0f},
+        DspCase{"linear limited below", kParamTypeLinear, 0.0f, 1.0f, -0.5f, false, 0.0f, 0.0f},
+        DspCase{"percent", kParamTypePercent, 0.0f, 100.0f, 50.0f, false, 0.5f, 0.0f},
+        DspCase{"decibel", kParamTypeDecibel, -80.0f, 12.0f, -6.0f, false, 0.501187f, 1e-6f},
+        DspCase{"decibel bottom", kParamTypeDecibel, -80.0f, 12.0f, -80.0f, false, 1e-4f, 1e-10f},
+        DspCase{"decibel below range", kParamTypeDecibel, -40.0f, 6.0f, -70.0f, false, 0.01f, 1e-8f},
+        DspCase{"frequency limited", kParamTypeFrequency, 100.0f, 1000.0f, 5000.0f, false, 1000.0f, 0.0f},
+        DspCase{"stepped", kParamTypeStepped, 0.0f, 7.0f, 9.0f, false, 7.0f, 0.0f},
+        DspCase{"metrical 1/4", kParamTypeMetrical, 0.0f, 14.0f, 8.0f, false, 1.0f, 0.0f},
+        DspCase{"metrical 1/8T", kParamTypeMetrical, 0.0f, 14.0f, 3.0f, false, 1.0f / 3.0f, 0.0f},
+        DspCase{"metrical clamped", kParamTypeMetrical, 0.0f, 14.0f, 99.0f, false, 4.0f, 0.0f},
+        DspCase{"time unsynced not limited", kParamTypeTime, 0.0f, 100.0f, 500.0f, false, 500.0f, 0.0f},
+        DspCase{"time synced", kParamTypeTime, 0.0f, 100.0f, 15.0f, true, 4.0f, 0.0f},
+        DspCase{"rate synced", kParamTypeRate, 0.1f, 10.0f, 5.0f, true, 2.0f, 0.0f},
+        DspCase{"rate unsynced not limited", kParamTypeRate, 0.1f, 10.0f, 50.0f, false, 50.0f, 0.0f},
+        DspCase{"time normalized", kParamTypeTimeNormalized, 10.0f, 20.0f, 0.5f, false, 15.0f, 0.0f},
+        DspCase{"time normalized synced", kParamTypeTimeNormalized, 10.0f, 20.0f, 0.5f, true, 0.75f, 0.0f},
+        DspCase{"rate normalized", kParamTypeRateNormalized, 1.0f, 100.0f, 0.5f, false, 10.0f, 0.01f},
+        DspCase{"rate normalized synced", kParamTypeRateNormalized, 1.0f, 100.0f, 1.0f, true, 8.0f, 0.0f}));
 
 TEST_F(ParamManager, DecibelNaturalBelowTheMinimumIsKeptButItsDspValueIsLimited)
 {
@@ -295,8 +297,8 @@ TEST_F(ParamManager, HostSyncOnlyForTimeAndRateTypes)
 TEST(MetricalTable, SixteenEntriesWithTheLastRepeated)
 {
     EXPECT_EQ(kx_paramManager::gNumberOfBeatMults, 15);
-    const float beats[16] = {0.125f, 1.0f / 6, 0.25f, 1.0f / 3, 0.375f, 0.5f, 2.0f / 3, 0.75f,
-                             1.0f,   4.0f / 3, 1.5f,  2.0f,     8.0f / 3, 3.0f, 4.0f, 4.0f};
+    const float beats[16] = {0.125f, 1.0f / 6, 0.25f, 1.0f / 3, 0.375f,   0.5f, 2.0f / 3, 0.75f,
+                             1.0f,   4.0f / 3, 1.5f,  2.0f,     8.0f / 3, 3.0f, 4.0f,     4.0f};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(kx_paramManager::gBeatMults[i], beats[i]) << i;
         EXPECT_EQ(std::strlen(kx_paramManager::beatTimeStr[i]), 5u) << i;
@@ -386,9 +388,9 @@ TEST_F(ParamManager, UnitTexts)
         bool synced;
         const char* text;
     } cases[] = {
-        {0, 8, false, "Hz"},  {1, 4, false, "ms"},  {1, 5, false, "msec"}, {1, 8, true, ""},
-        {2, 8, false, "Hz"},  {2, 8, true, ""},     {3, 4, false, "ms"},   {3, 8, true, ""},
-        {4, 8, false, "Hz"},  {4, 8, true, ""},     {5, 3, false, "Per"},  {2, 1, false, "H"},
+        {0, 8, false, "Hz"}, {1, 4, false, "ms"}, {1, 5, false, "msec"}, {1, 8, true, ""},
+        {2, 8, false, "Hz"}, {2, 8, true, ""},    {3, 4, false, "ms"},   {3, 8, true, ""},
+        {4, 8, false, "Hz"}, {4, 8, true, ""},    {5, 3, false, "Per"},  {2, 1, false, "H"},
     };
     for (const auto& c : cases) {
         manager.setHostSynced(c.index, c.synced);
@@ -422,39 +424,39 @@ TEST_P(ValueText, FormatsAndKeepsLengthMinusOneCharacters)
     EXPECT_EQ(buffer.written(), c.length);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ValueText,
-    ::testing::Values(ValueTextCase{kParamTypeOnOff, 0, 1, false, 1.0f, 8, "On"},
-                      ValueTextCase{kParamTypeOnOff, 0, 1, false, 1.0f, 2, "O"},
-                      ValueTextCase{kParamTypeOnOff, 0, 1, false, 0.5f, 8, "Off"},
-                      ValueTextCase{kParamTypeStepped, 0, 7, false, 3.0f, 8, "   3"},
-                      ValueTextCase{kParamTypeStepped, 0, 7, false, 1e20f, 16, "2147483647"},
-                      // a value that rounds to zero shows no sign
-                      ValueTextCase{kParamTypeLinear, 0, 1, false, -0.3f, 8, "   0"},
-                      ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.4f, 8, "   0"},
-                      ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.6f, 8, "  -1"},
-                      ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.0004f, 8, "0.000"},
-                      ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.25f, 8, "-0.250"},
-                      ValueTextCase{kParamTypeDecibel, -80, 12, false, -80.0f, 8, " -80"},
-                      ValueTextCase{kParamTypePercent, 0, 100, false, 55.5f, 8, "  56"},
-                      ValueTextCase{kParamTypeLinearAdaptive, 0, 10, false, 0.5f, 8, "0.500"},
-                      ValueTextCase{kParamTypeFrequency, 1, 1000, false, 9.999f, 8, "10.00"},
-                      ValueTextCase{kParamTypeFrequency, 1, 1000, false, 99.99f, 8, "100.0"},
-                      ValueTextCase{kParamTypeFrequency, 1, 10000, false, 5500.0f, 8, "5500"},
-                      ValueTextCase{kParamTypeFrequency, 1, 100000, false, 20000.0f, 8, "20000"},
-                      ValueTextCase{kParamTypeFrequency, 1, 1e9f, false, 12345678.0f, 8, "1234567"},
-                      ValueTextCase{kParamTypeFrequency, 1, 1000, false, kNaN, 8, " nan"},
-                      ValueTextCase{kParamTypeMetrical, 0, 14, false, 3.0f, 8, "1/8 T"},
-                      ValueTextCase{kParamTypeMetrical, 0, 14, false, 3.0f, 4, "1/8"},
-                      ValueTextCase{kParamTypeTime, 0, 1000, false, 250.0f, 8, " 250"},
-                      ValueTextCase{kParamTypeTime, 0, 1000, true, 10.0f, 8, "1/4. "},
-                      ValueTextCase{kParamTypeTime, 0, 1000, true, 99.0f, 8, "1/1  "},
-                      ValueTextCase{kParamTypeRate, 0.1f, 10, false, 2.5f, 8, "2.50"},
-                      ValueTextCase{kParamTypeRate, 0.1f, 10, true, 5.0f, 8, "1/8  "},
-                      ValueTextCase{kParamTypeTimeNormalized, 0, 1000, false, 0.25f, 8, " 250"},
-                      ValueTextCase{kParamTypeTimeNormalized, 0, 1000, true, 0.5f, 8, "1/8. "},
-                      ValueTextCase{kParamTypeRateNormalized, 0, 10, false, 0.25f, 8, "0.250"},
-                      ValueTextCase{kParamTypeRateNormalized, 0, 10, true, 0.0f, 8, "1/1  "}));
+INSTANTIATE_TEST_SUITE_P(Types, ValueText,
+                         ::testing::Values(ValueTextCase{kParamTypeOnOff, 0, 1, false, 1.0f, 8, "On"},
+                                           ValueTextCase{kParamTypeOnOff, 0, 1, false, 1.0f, 2, "O"},
+                                           ValueTextCase{kParamTypeOnOff, 0, 1, false, 0.5f, 8, "Off"},
+                                           ValueTextCase{kParamTypeStepped, 0, 7, false, 3.0f, 8, "   3"},
+                                           ValueTextCase{kParamTypeStepped, 0, 7, false, 1e20f, 16, "2147483647"},
+                                           // a value that rounds to zero shows no sign
+                                           ValueTextCase{kParamTypeLinear, 0, 1, false, -0.3f, 8, "   0"},
+                                           ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.4f, 8, "   0"},
+                                           ValueTextCase{kParamTypeDecibel, -80, 12, false, -0.6f, 8, "  -1"},
+                                           ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.0004f, 8, "0.000"},
+                                           ValueTextCase{kParamTypeLinearAdaptive, -1, 1, false, -0.25f, 8, "-0.250"},
+                                           ValueTextCase{kParamTypeDecibel, -80, 12, false, -80.0f, 8, " -80"},
+                                           ValueTextCase{kParamTypePercent, 0, 100, false, 55.5f, 8, "  56"},
+                                           ValueTextCase{kParamTypeLinearAdaptive, 0, 10, false, 0.5f, 8, "0.500"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 1000, false, 9.999f, 8, "10.00"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 1000, false, 99.99f, 8, "100.0"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 10000, false, 5500.0f, 8, "5500"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 100000, false, 20000.0f, 8, "20000"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 1e9f, false, 12345678.0f, 8,
+                                                         "1234567"},
+                                           ValueTextCase{kParamTypeFrequency, 1, 1000, false, kNaN, 8, " nan"},
+                                           ValueTextCase{kParamTypeMetrical, 0, 14, false, 3.0f, 8, "1/8 T"},
+                                           ValueTextCase{kParamTypeMetrical, 0, 14, false, 3.0f, 4, "1/8"},
+                                           ValueTextCase{kParamTypeTime, 0, 1000, false, 250.0f, 8, " 250"},
+                                           ValueTextCase{kParamTypeTime, 0, 1000, true, 10.0f, 8, "1/4. "},
+                                           ValueTextCase{kParamTypeTime, 0, 1000, true, 99.0f, 8, "1/1  "},
+                                           ValueTextCase{kParamTypeRate, 0.1f, 10, false, 2.5f, 8, "2.50"},
+                                           ValueTextCase{kParamTypeRate, 0.1f, 10, true, 5.0f, 8, "1/8  "},
+                                           ValueTextCase{kParamTypeTimeNormalized, 0, 1000, false, 0.25f, 8, " 250"},
+                                           ValueTextCase{kParamTypeTimeNormalized, 0, 1000, true, 0.5f, 8, "1/8. "},
+                                           ValueTextCase{kParamTypeRateNormalized, 0, 10, false, 0.25f, 8, "0.250"},
+                                           ValueTextCase{kParamTypeRateNormalized, 0, 10, true, 0.0f, 8, "1/1  "}));
 
 TEST_F(ParamManager, ValueStringUsesTheStoredNaturalValue)
 {
@@ -542,21 +544,20 @@ TEST_P(ParseText, ReadsAndLimits)
     EXPECT_EQ(manager.getNaturalValue(0), stored) << "parsing stores nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ParseText,
-    ::testing::Values(ParseCase{kParamTypeFrequency, false, "550 Hz", 0.0f, true, 550.0f},
-                      ParseCase{kParamTypeFrequency, false, "  550", 0.0f, true, 550.0f},
-                      ParseCase{kParamTypeFrequency, false, "2000", 0.0f, true, 1000.0f},
-                      ParseCase{kParamTypeLinear, false, "Hz", 50.0f, false, 100.0f},
-                      ParseCase{kParamTypeLinear, false, "Hz", 500.0f, false, 500.0f},
-                      ParseCase{kParamTypeLinear, false, "", 5000.0f, false, 1000.0f},
-                      ParseCase{kParamTypeLinear, false, "123456789012", 0.0f, true, 1000.0f},
-                      ParseCase{kParamTypeLinear, false, "nan", 500.0f, true, 100.0f},
-                      ParseCase{kParamTypeOnOff, false, "1", 500.0f, false, 500.0f},
-                      ParseCase{kParamTypeTime, false, "250ms", 0.0f, true, 250.0f},
-                      // Synced metrical parsing gives a position, then the range limit applies.
-                      ParseCase{kParamTypeTime, true, "1/8T", 500.0f, true, 100.0f},
-                      ParseCase{kParamTypeRate, true, "1/64", 500.0f, false, 500.0f}));
+INSTANTIATE_TEST_SUITE_P(Types, ParseText,
+                         ::testing::Values(ParseCase{kParamTypeFrequency, false, "550 Hz", 0.0f, true, 550.0f},
+                                           ParseCase{kParamTypeFrequency, false, "  550", 0.0f, true, 550.0f},
+                                           ParseCase{kParamTypeFrequency, false, "2000", 0.0f, true, 1000.0f},
+                                           ParseCase{kParamTypeLinear, false, "Hz", 50.0f, false, 100.0f},
+                                           ParseCase{kParamTypeLinear, false, "Hz", 500.0f, false, 500.0f},
+                                           ParseCase{kParamTypeLinear, false, "", 5000.0f, false, 1000.0f},
+                                           ParseCase{kParamTypeLinear, false, "123456789012", 0.0f, true, 1000.0f},
+                                           ParseCase{kParamTypeLinear, false, "nan", 500.0f, true, 100.0f},
+                                           ParseCase{kParamTypeOnOff, false, "1", 500.0f, false, 500.0f},
+                                           ParseCase{kParamTypeTime, false, "250ms", 0.0f, true, 250.0f},
+                                           // Synced metrical parsing gives a position, then the range limit applies.
+                                           ParseCase{kParamTypeTime, true, "1/8T", 500.0f, true, 100.0f},
+                                           ParseCase{kParamTypeRate, true, "1/64", 500.0f, false, 500.0f}));
 
 TEST(ParseMetrical, PositionIsLimitedToTheParameterRange)
 {
@@ -578,8 +579,8 @@ TEST(MatchMetrical, TypedForms)
         bool matched;
         int position;
     } cases[] = {
-        {"1/8 T", true, 3},  {"1/8T", true, 3},   {" 1/4.", true, 10}, {"1/32", true, 0},  {"1/16T", true, 1},
-        {"1/16", true, 2},   {"1/16.", true, 4},  {"1/1", true, 14},   {"1/2.", true, 13}, {"  1/16T", true, 2},
+        {"1/8 T", true, 3},  {"1/8T", true, 3},   {" 1/4.", true, 10}, {"1/32", true, 0},     {"1/16T", true, 1},
+        {"1/16", true, 2},   {"1/16.", true, 4},  {"1/1", true, 14},   {"1/2.", true, 13},    {"  1/16T", true, 2},
         {"1/64", false, -1}, {"1/8t", false, -1}, {"", false, -1},     {"1/4 xx", false, -1},
     };
     for (const auto& c : cases) {
@@ -596,8 +597,8 @@ TEST(FloatToTime, SecondsAboveOneThousandMilliseconds)
         float ms;
         int length;
         const char* text;
-    } cases[] = {{1500.0f, 8, "1.500"}, {250.0f, 8, "250"}, {1000.0f, 8, "1000"}, {5.0f, 8, "  5"},
-                 {12345.0f, 3, "12."},   {1500.0f, 0, ""}};
+    } cases[] = {{1500.0f, 8, "1.500"}, {250.0f, 8, "250"},   {1000.0f, 8, "1000"},
+                 {5.0f, 8, "  5"},      {12345.0f, 3, "12."}, {1500.0f, 0, ""}};
     for (const auto& c : cases) {
         TextBuffer buffer;
         manager.floatToTimeStr(buffer.bytes, c.ms, c.length);
@@ -630,15 +631,13 @@ TEST_P(Stepping, ByOneNaturalUnit)
     EXPECT_FLOAT_EQ(manager.getNaturalValue(0), c.down);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Stepping,
-                         ::testing::Values(StepCase{kParamTypeStepped, 0, 7, 7, 0, 6},
-                                           StepCase{kParamTypeStepped, 0, 7, 0, 1, 7},
-                                           StepCase{kParamTypeMetrical, 0, 14, 14, 0, 13},
-                                           StepCase{kParamTypeLinear, 0, 1, 0.3f, 1, 0},
-                                           StepCase{kParamTypeDecibel, -80, 12, 11.5f, 12, 10.5f},
-                                           StepCase{kParamTypeFrequency, 100, 1000, 100.5f, 101.5f, 100},
-                                           StepCase{kParamTypeOnOff, 0, 1, 0, 1, 1},
-                                           StepCase{kParamTypeOnOff, 0, 1, 1, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, Stepping,
+    ::testing::Values(StepCase{kParamTypeStepped, 0, 7, 7, 0, 6}, StepCase{kParamTypeStepped, 0, 7, 0, 1, 7},
+                      StepCase{kParamTypeMetrical, 0, 14, 14, 0, 13}, StepCase{kParamTypeLinear, 0, 1, 0.3f, 1, 0},
+                      StepCase{kParamTypeDecibel, -80, 12, 11.5f, 12, 10.5f},
+                      StepCase{kParamTypeFrequency, 100, 1000, 100.5f, 101.5f, 100},
+                      StepCase{kParamTypeOnOff, 0, 1, 0, 1, 1}, StepCase{kParamTypeOnOff, 0, 1, 1, 0, 0}));
 
 TEST(Randomize, SwitchesOnlyGetTheEnds)
 {

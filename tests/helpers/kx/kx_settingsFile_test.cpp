@@ -122,4 +122,4 @@ TEST_F(SettingsFileTest, WithoutAHomeThereIsNoFile)
     EXPECT_NE(UpdateSettingsFile(kFile, "editor-size", "200"), 0);
 }
 
-} // namespace
+}  // namespace

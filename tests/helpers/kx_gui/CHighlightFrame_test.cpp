@@ -146,4 +146,4 @@ TEST_F(HighlightFrameTest, EditBracketsReachTheEditor)
     EXPECT_EQ(editor.edits, (std::vector<long>{9, -10}));
 }
 
-} // namespace
+}  // namespace

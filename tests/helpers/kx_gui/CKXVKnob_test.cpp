@@ -166,7 +166,7 @@ TEST_F(VKnobTest, DragIsLinearEvenWhenCircularKnobsAreAskedFor)
     };
     for (Case c : {Case{kLButton, 0.6f}, Case{kLButton | kShift, 0.51f}}) {
         knob->setValue(0.5f);
-        CPoint start(90, 50); // right of the centre: a circular drag would jump
+        CPoint start(90, 50);  // right of the centre: a circular drag would jump
         frame->onMouseDown(start, c.buttons);
         CPoint up(90, 30);
         frame->onMouseMoved(up, c.buttons);
@@ -189,4 +189,4 @@ TEST_F(VKnobTest, CopyKeepsColoursAndState)
     copy->forget();
 }
 
-} // namespace
+}  // namespace

@@ -92,4 +92,4 @@ TEST_F(VMeterTest, SetEnabledSwapsColoursOnlyOnAChange)
     EXPECT_TRUE(other->isTypeOf("CControl"));
 }
 
-} // namespace
+}  // namespace

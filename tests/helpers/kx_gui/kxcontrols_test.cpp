@@ -210,10 +210,10 @@ protected:
             into.add("testfont", "tab", glyphTable(glyphs, 3));
         if (withImage) {
             into.add("testfont", "png", guitest::makePng(8, 5, [](cairo_t* cr) {
-                guitest::fillArea(cr, 0, 0, 3, 5, kGlyphA);
-                guitest::fillArea(cr, 3, 0, 3, 5, kGlyphB);
-                guitest::fillArea(cr, 6, 0, 2, 5, kGlyphC);
-            }));
+                         guitest::fillArea(cr, 0, 0, 3, 5, kGlyphA);
+                         guitest::fillArea(cr, 3, 0, 3, 5, kGlyphB);
+                         guitest::fillArea(cr, 6, 0, 2, 5, kGlyphC);
+                     }));
         }
         if (withName)
             into.addInfo("VudezizoInfo_20000", "testfont");
@@ -360,7 +360,7 @@ TEST_F(TextDisplayTest, FontWithoutTableOrNameDrawsNothing)
 TEST_F(TextDisplayTest, TableIsReadOnlyAsFarAsItReaches)
 {
     std::vector<Glyph> glyphs = {{'A', 0, 0, 3, 5, 0, 4}, {'B', 3, 0, 3, 5, 1, 4}, {'A', 6, 0, 2, 5, 0, 3}};
-    resources.add("short", "tab", glyphTable(glyphs, 40)); // claims 40 records
+    resources.add("short", "tab", glyphTable(glyphs, 40));  // claims 40 records
     resources.addInfo("VudezizoInfo_7", "short");
     resources.install();
     CVudezizoResource* shortFont = new CVudezizoResource(7);
@@ -380,4 +380,4 @@ TEST_F(TextDisplayTest, DisplaysShareTheFontByReference)
     EXPECT_EQ(font->getNbReference(), 1);
 }
 
-} // namespace
+}  // namespace

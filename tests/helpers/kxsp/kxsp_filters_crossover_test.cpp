@@ -79,8 +79,8 @@ TEST_P(KxspCrossoverSum, SummedOutputsDipOnlyAroundTheCrossover)
 }
 
 INSTANTIATE_TEST_SUITE_P(At1000Hz, KxspCrossoverSum,
-    ::testing::Values(SumCase{1000.0, -1.43, 0.005}, SumCase{400.0, -0.47, 0.005},
-        SumCase{4000.0, -0.18, 0.005}, SumCase{100.0, -0.03, 0.01}));
+                         ::testing::Values(SumCase{1000.0, -1.43, 0.005}, SumCase{400.0, -0.47, 0.005},
+                                           SumCase{4000.0, -0.18, 0.005}, SumCase{100.0, -0.03, 0.01}));
 
 TEST(KxspCrossover, FollowsANewFrequency)
 {
@@ -104,12 +104,12 @@ TEST(KxspCrossover, FrequencyChangeRecomputesEverySectionWithoutClearing)
     lowRef.setFrequency(3000.0f);
     highRef.setFrequency(3000.0f);
     for (const kxsp_filter_rbj* s : {static_cast<const kxsp_filter_rbj*>(&xover.getLowSectionA()),
-             static_cast<const kxsp_filter_rbj*>(&xover.getLowSectionB())}) {
+                                     static_cast<const kxsp_filter_rbj*>(&xover.getLowSectionB())}) {
         EXPECT_EQ(s->getB0(), lowRef.getB0());
         EXPECT_EQ(s->getA1(), lowRef.getA1());
     }
     for (const kxsp_filter_rbj* s : {static_cast<const kxsp_filter_rbj*>(&xover.getHighSectionA()),
-             static_cast<const kxsp_filter_rbj*>(&xover.getHighSectionB())}) {
+                                     static_cast<const kxsp_filter_rbj*>(&xover.getHighSectionB())}) {
         EXPECT_EQ(s->getB0(), highRef.getB0());
         EXPECT_EQ(s->getA1(), highRef.getA1());
     }
@@ -191,7 +191,7 @@ TEST(KxspCrossover, FrequencyAboveTheLimitIsComputedAtTheLimitAndStaysStable)
         bool limited;
     };
     const Case cases[] = {
-        {8000.0f, 5500.0f, true}, {16000.0f, 10000.0f, true}, {22050.0f, 10000.0f, true},
+        {8000.0f, 5500.0f, true},  {16000.0f, 10000.0f, true},  {22050.0f, 10000.0f, true},
         {8000.0f, 3000.0f, false}, {44100.0f, 10000.0f, false}, {44100.0f, 19845.0f, false},
     };
     for (const Case& c : cases) {

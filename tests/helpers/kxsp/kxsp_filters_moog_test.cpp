@@ -87,8 +87,8 @@ TEST_P(KxspFilterKxMoogGain, CutoffIsNotTheMinus3dBPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cutoff1000Hz, KxspFilterKxMoogGain,
-    ::testing::Values(GainCase{50.0, 1.93, 0.005}, GainCase{200.0, 1.22, 0.005},
-        GainCase{500.0, 0.27, 0.005}, GainCase{1000.0, 0.032, 0.0005}));
+                         ::testing::Values(GainCase{50.0, 1.93, 0.005}, GainCase{200.0, 1.22, 0.005},
+                                           GainCase{500.0, 0.27, 0.005}, GainCase{1000.0, 0.032, 0.0005}));
 
 TEST(KxspFilterKxMoog, OscillatesByItselfAtTheTopOfTheResonanceRange)
 {

@@ -23,7 +23,7 @@ public:
 template <class Filter>
 double magnitudeAt(const Filter& f, double w)
 {
-    const double cr = std::cos(w), ci = -std::sin(w);      // z^-1
+    const double cr = std::cos(w), ci = -std::sin(w);            // z^-1
     const double c2r = std::cos(2 * w), c2i = -std::sin(2 * w);  // z^-2
     const double nr = f.getB0() + f.getB1() * cr + f.getB2() * c2r;
     const double ni = f.getB1() * ci + f.getB2() * c2i;
@@ -86,9 +86,9 @@ TEST_P(KxspFilterRbjGain, LowPassPassesDcHighPassPassesNyquist)
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndFrequencies, KxspFilterRbjGain,
-    ::testing::Values(GainCase{44100.0f, 100.0f}, GainCase{44100.0f, 1000.0f},
-        GainCase{44100.0f, 8000.0f}, GainCase{48000.0f, 250.0f}, GainCase{96000.0f, 4000.0f},
-        GainCase{22050.0f, 5000.0f}));
+                         ::testing::Values(GainCase{44100.0f, 100.0f}, GainCase{44100.0f, 1000.0f},
+                                           GainCase{44100.0f, 8000.0f}, GainCase{48000.0f, 250.0f},
+                                           GainCase{96000.0f, 4000.0f}, GainCase{22050.0f, 5000.0f}));
 
 TEST(KxspFilterRbj, FrequencyChangeTest)
 {

@@ -94,8 +94,8 @@ TEST(KxspOversamplerTransparency, BandLimitedNoiseComesBackDelayed)
         std::vector<float> error(noise.size(), 0.0f);
         for (size_t n = 1000; n < noise.size(); ++n)
             error[n] = out[n] - noise[n - c.latency];
-        const double db = 10.0 * std::log10(powerOf(error, 1000, noise.size()) / powerOf(noise, 1000 - c.latency,
-                                                                                        noise.size() - c.latency));
+        const double db = 10.0 * std::log10(powerOf(error, 1000, noise.size()) /
+                                            powerOf(noise, 1000 - c.latency, noise.size() - c.latency));
         EXPECT_LT(db, -75.0) << c.factor << "x";
     }
 }

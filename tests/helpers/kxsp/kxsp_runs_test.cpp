@@ -52,7 +52,10 @@ std::vector<int> runLengths(int total)
     return lengths;
 }
 
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint32_t bits(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
 
 // ------------------------------------------------------------- crossovers
 
@@ -231,8 +234,9 @@ struct ReferenceDetector {
             envelope = envelope + (detected - envelope) * c.getAttackCoefficient();
         const float e = envelope < 1e-5f ? 1e-5f : envelope;
         const float level = 20.0f * log10f(e);
-        const float exponent =
-            c.getThreshold() > level ? 0.0f : (1.0f / c.getRatio() - 1.0f) * (level - c.getThreshold()) / 20.0f;
+        const float exponent = c.getThreshold() > level
+                                   ? 0.0f
+                                   : (1.0f / c.getRatio() - 1.0f) * (level - c.getThreshold()) / 20.0f;
         return powf(10.0f, exponent);
     }
 };
@@ -254,8 +258,8 @@ struct CompressorCase {
 // The morph's ends and middle, a mild ratio, and thresholds the signal's
 // level hovers around.
 const CompressorCase kCompressorCases[] = {
-    {0.0f, 0.0f, 1000.0f, 0.0f},     {5.0f, -15.0f, 1000.0f, 9.0f}, {10.0f, -30.0f, 1000.0f, 18.0f},
-    {0.0f, -6.0f, 2.0f, 0.0f},       {0.0f, -60.0f, 4.0f, 3.0f},    {0.0f, -99.99f, 1000.0f, 0.0f},
+    {0.0f, 0.0f, 1000.0f, 0.0f},  {5.0f, -15.0f, 1000.0f, 9.0f}, {10.0f, -30.0f, 1000.0f, 18.0f},
+    {0.0f, -6.0f, 2.0f, 0.0f},    {0.0f, -60.0f, 4.0f, 3.0f},    {0.0f, -99.99f, 1000.0f, 0.0f},
     {0.0f, 20.0f, 1000.0f, 0.0f},
 };
 

@@ -86,10 +86,7 @@ protected:
         filter_derez_set_attr(&derez, kFilterDerezNoisePeriod, noisePeriod);
     }
 
-    static float truncatedTo24Bits(float x)
-    {
-        return static_cast<float>(std::trunc(x * 8388608.0f) * kCodeStep);
-    }
+    static float truncatedTo24Bits(float x) { return static_cast<float>(std::trunc(x * 8388608.0f) * kCodeStep); }
 
     filter_derez derez;
 };

@@ -97,7 +97,7 @@ TEST_F(GenWavetable, InterpolatesAndWrapsFromTheLastEntryToTheFirst)
 {
     gen_wavetable_set_attr(&osc, kGenWavetableWaveform, kWaveformRisingRamp);
     EXPECT_EQ(gen_wavetable_dsp_phasor(&osc, 0.5f), -0.001953125f);  // entry 255.5
-    gen_wavetable_set_attr(&osc, kGenWavetablePhase, 359.6484375f);   // entry 511.5
+    gen_wavetable_set_attr(&osc, kGenWavetablePhase, 359.6484375f);  // entry 511.5
     EXPECT_EQ(osc.phase, 511.5f);
     EXPECT_EQ(gen_wavetable_dsp_no_modulation(&osc), (0.99609375f - 1.0f) / 2.0f);
 }
@@ -111,10 +111,10 @@ TEST_F(GenWavetable, PhaseIsSetInDegrees)
 
 TEST_F(GenWavetable, FrequencyModulationAddsHertz)
 {
-    gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 5512.5f);  // 64 entries
-    EXPECT_NEAR(gen_wavetable_dsp(&osc, 5512.5f), 0.999925f, 1e-6f);        // 128
-    EXPECT_NEAR(gen_wavetable_dsp(&osc, 0.0f), quarterSine[63], 1e-6f);     // 192, mirrored
-    EXPECT_NEAR(gen_wavetable_dsp(&osc, -22050.0f), 0.0f, 1e-6f);           // 0
+    gen_wavetable_set_attr(&osc, kGenWavetableFrequency, 5512.5f);             // 64 entries
+    EXPECT_NEAR(gen_wavetable_dsp(&osc, 5512.5f), 0.999925f, 1e-6f);           // 128
+    EXPECT_NEAR(gen_wavetable_dsp(&osc, 0.0f), quarterSine[63], 1e-6f);        // 192, mirrored
+    EXPECT_NEAR(gen_wavetable_dsp(&osc, -22050.0f), 0.0f, 1e-6f);              // 0
     EXPECT_NEAR(gen_wavetable_dsp(&osc, -11025.0f), -quarterSine[63], 1e-6f);  // -64 + 512
     EXPECT_NEAR(osc.phase, 448.0f, 1e-4f);
 }
@@ -162,34 +162,57 @@ struct TableEntry {
 // where a staircase leaves the entries past its last run as they were. Each
 // waveform is built over a unipolar square (1 in the first half, 0 after).
 constexpr TableEntry kWaveformEntries[] = {
-    {kWaveformSquare, 255, 1.0f}, {kWaveformSquare, 256, -1.0f},
-    {kWaveformTriangle, 1, 0.0078125f}, {kWaveformTriangle, 127, 0.9921875f},
-    {kWaveformTriangle, 128, 0.9921875f}, {kWaveformTriangle, 255, 0.0f},
-    {kWaveformTriangle, 257, -0.0078125f}, {kWaveformTriangle, 383, -0.9921875f},
-    {kWaveformRisingRamp, 0, -1.0f}, {kWaveformRisingRamp, 256, 0.0f},
+    {kWaveformSquare, 255, 1.0f},
+    {kWaveformSquare, 256, -1.0f},
+    {kWaveformTriangle, 1, 0.0078125f},
+    {kWaveformTriangle, 127, 0.9921875f},
+    {kWaveformTriangle, 128, 0.9921875f},
+    {kWaveformTriangle, 255, 0.0f},
+    {kWaveformTriangle, 257, -0.0078125f},
+    {kWaveformTriangle, 383, -0.9921875f},
+    {kWaveformRisingRamp, 0, -1.0f},
+    {kWaveformRisingRamp, 256, 0.0f},
     {kWaveformRisingRamp, 511, 0.99609375f},
-    {kWaveformNarrowPulse, 51, 1.0f}, {kWaveformNarrowPulse, 52, -1.0f},
-    {kWaveformQuarterPulse, 127, 1.0f}, {kWaveformQuarterPulse, 128, -1.0f},
-    {kWaveformThirdPulse, 169, 1.0f}, {kWaveformThirdPulse, 170, -1.0f},
-    {kWaveformUnipolarSine, 0, 0.5f}, {kWaveformUnipolarSine, 128, 0.9999625f},
-    {kWaveformUnipolarSine, 256, 0.5f}, {kWaveformUnipolarSine, 383, 1.0f - 0.9999625f},
-    {kWaveformUnipolarSquare, 255, 1.0f}, {kWaveformUnipolarSquare, 256, 0.0f},
-    {kWaveformUnipolarTriangle, 0, 0.5f}, {kWaveformUnipolarTriangle, 127, 0.99609375f},
+    {kWaveformNarrowPulse, 51, 1.0f},
+    {kWaveformNarrowPulse, 52, -1.0f},
+    {kWaveformQuarterPulse, 127, 1.0f},
+    {kWaveformQuarterPulse, 128, -1.0f},
+    {kWaveformThirdPulse, 169, 1.0f},
+    {kWaveformThirdPulse, 170, -1.0f},
+    {kWaveformUnipolarSine, 0, 0.5f},
+    {kWaveformUnipolarSine, 128, 0.9999625f},
+    {kWaveformUnipolarSine, 256, 0.5f},
+    {kWaveformUnipolarSine, 383, 1.0f - 0.9999625f},
+    {kWaveformUnipolarSquare, 255, 1.0f},
+    {kWaveformUnipolarSquare, 256, 0.0f},
+    {kWaveformUnipolarTriangle, 0, 0.5f},
+    {kWaveformUnipolarTriangle, 127, 0.99609375f},
     {kWaveformUnipolarTriangle, 384, 1.0f - 0.99609375f},
-    {kWaveformUnipolarRamp, 0, 0.0f}, {kWaveformUnipolarRamp, 511, 0.998046875f},
-    {kWaveformThreeLevelStep, 169, -1.0f}, {kWaveformThreeLevelStep, 170, 0.0f},
-    {kWaveformThreeLevelStep, 340, 0.0f}, {kWaveformThreeLevelStep, 341, 1.0f},
-    {kWaveformStaircase4, 127, -1.0f}, {kWaveformStaircase4, 128, -0.3333333f},
+    {kWaveformUnipolarRamp, 0, 0.0f},
+    {kWaveformUnipolarRamp, 511, 0.998046875f},
+    {kWaveformThreeLevelStep, 169, -1.0f},
+    {kWaveformThreeLevelStep, 170, 0.0f},
+    {kWaveformThreeLevelStep, 340, 0.0f},
+    {kWaveformThreeLevelStep, 341, 1.0f},
+    {kWaveformStaircase4, 127, -1.0f},
+    {kWaveformStaircase4, 128, -0.3333333f},
     {kWaveformStaircase4, 384, 1.0f},
-    {kWaveformStaircase5, 101, -1.0f}, {kWaveformStaircase5, 102, -0.5f},
-    {kWaveformStaircase5, 509, 1.0f}, {kWaveformStaircase5, 510, 0.0f},
-    {kWaveformStaircase7, 73, -0.6666666f}, {kWaveformStaircase7, 510, 1.0000001f},
+    {kWaveformStaircase5, 101, -1.0f},
+    {kWaveformStaircase5, 102, -0.5f},
+    {kWaveformStaircase5, 509, 1.0f},
+    {kWaveformStaircase5, 510, 0.0f},
+    {kWaveformStaircase7, 73, -0.6666666f},
+    {kWaveformStaircase7, 510, 1.0000001f},
     {kWaveformStaircase7, 511, 0.0f},
-    {kWaveformStaircase9, 56, -0.75f}, {kWaveformStaircase9, 503, 1.0f},
-    {kWaveformStaircase9, 504, 0.0f}, {kWaveformStaircase9, 511, 0.0f},
-    {kWaveformStaircase13, 39, -0.8333333f}, {kWaveformStaircase13, 506, 1.0000001f},
+    {kWaveformStaircase9, 56, -0.75f},
+    {kWaveformStaircase9, 503, 1.0f},
+    {kWaveformStaircase9, 504, 0.0f},
+    {kWaveformStaircase9, 511, 0.0f},
+    {kWaveformStaircase13, 39, -0.8333333f},
+    {kWaveformStaircase13, 506, 1.0000001f},
     {kWaveformStaircase13, 507, 0.0f},
-    {kWaveformStaircase17, 30, -0.875f}, {kWaveformStaircase17, 509, 1.0f},
+    {kWaveformStaircase17, 30, -0.875f},
+    {kWaveformStaircase17, 509, 1.0f},
     {kWaveformStaircase17, 510, 0.0f},
 };
 
@@ -198,8 +221,7 @@ TEST_F(GenWavetable, EveryWaveformHasItsShape)
     for (const TableEntry& e : kWaveformEntries) {
         gen_wavetable_set_attr(&osc, kGenWavetableWaveform, kWaveformUnipolarSquare);
         gen_wavetable_set_attr(&osc, kGenWavetableWaveform, static_cast<float>(e.waveform));
-        EXPECT_NEAR(osc.table[e.index], e.value, 1e-7f)
-            << "waveform " << e.waveform << " entry " << e.index;
+        EXPECT_NEAR(osc.table[e.index], e.value, 1e-7f) << "waveform " << e.waveform << " entry " << e.index;
     }
 }
 
@@ -210,8 +232,7 @@ TEST_F(GenWavetable, NegativePolarityFlipsEveryWaveform)
         gen_wavetable_set_attr(&osc, kGenWavetableWaveform, kWaveformUnipolarSquare);
         gen_wavetable_set_attr(&osc, kGenWavetablePolarity, 1.0f);
         gen_wavetable_set_attr(&osc, kGenWavetableWaveform, static_cast<float>(e.waveform));
-        EXPECT_NEAR(osc.table[e.index], -e.value, 1e-7f)
-            << "waveform " << e.waveform << " entry " << e.index;
+        EXPECT_NEAR(osc.table[e.index], -e.value, 1e-7f) << "waveform " << e.waveform << " entry " << e.index;
     }
 }
 

@@ -117,9 +117,8 @@ TEST(Float2Percent, TruncatesTowardsZero)
         float x;
         const char* text;
     } cases[] = {
-        {0.999f, "99"},  {-0.5f, "-50"}, {0.0f, "0"},         {1.0f, "100"},
-        {-0.009f, "0"},  {kNaN, "0"},    {kInf, "2147483647"}, {-kInf, "-2147483648"},
-        {3e8f, "2147483647"},
+        {0.999f, "99"},       {-0.5f, "-50"},         {0.0f, "0"},          {1.0f, "100"}, {-0.009f, "0"}, {kNaN, "0"},
+        {kInf, "2147483647"}, {-kInf, "-2147483648"}, {3e8f, "2147483647"},
     };
     for (const auto& c : cases) {
         char text[kFloat2PercentTextSize];

@@ -79,8 +79,7 @@ TEST_F(ModLag, InputIsNotReadableAndUnknownIdsAreIgnored)
         mod_lag_set_attr(&lag, id, 5.0f);
         EXPECT_EQ(mod_lag_get_attr(&lag, id), 0.0f) << id;
     }
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(lag.riseCoefficient),
-        std::bit_cast<std::uint32_t>(before.riseCoefficient));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lag.riseCoefficient), std::bit_cast<std::uint32_t>(before.riseCoefficient));
     EXPECT_EQ(lag.input, 0.7f);
     EXPECT_EQ(gAudioSamplingRate.load(), 44100.0f);
 }

@@ -55,8 +55,8 @@ TEST_F(Table, DecibelPoints)
         float value;
         float tolerance;
     } cases[] = {
-        {0, -80.0f, 0.0f}, {1, -69.715f, 0.001f}, {2, -68.43f, 0.01f}, {512, -0.98f, 0.01f},
-        {1022, 11.98f, 0.005f}, {1023, 12.0f, 0.0f}, {1024, 12.0f, 0.0f},
+        {0, -80.0f, 0.0f},      {1, -69.715f, 0.001f}, {2, -68.43f, 0.01f}, {512, -0.98f, 0.01f},
+        {1022, 11.98f, 0.005f}, {1023, 12.0f, 0.0f},   {1024, 12.0f, 0.0f},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(point(c.i), c.value, c.tolerance) << c.i;
@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{kTableLogarithmic, 0.0f, 0.0f, 0.0f, std::log10(0.55f) + 1.0f, 1.0f},
                       CurveCase{kTablePanLeft, 0.0f, 0.0f, 1.0f, 0.70710677f, 0.0f},
                       CurveCase{kTablePanRight, 0.0f, 0.0f, 0.0f, 0.70710677f, 1.0f},
-                      CurveCase{kTableMeter, 60.0f, 1.0f / 60.0f, 0.0f, 0.0f, 1.0f},  // -6 dB on a 1 dB range limits to 0
+                      CurveCase{kTableMeter, 60.0f, 1.0f / 60.0f, 0.0f, 0.0f,
+                                1.0f},  // -6 dB on a 1 dB range limits to 0
                       CurveCase{kTableMeter, 2.0f, 30.0f, 0.0f, 1.0f - 20.0f * std::log10(2.0f) / 60.0f, 1.0f},
                       CurveCase{kTableSineBipolar, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f},
                       CurveCase{kTableSineRise, 0.0f, 0.0f, 0.0f, 0.70710677f, 1.0f},
@@ -179,7 +180,7 @@ TEST_F(Table, InverseLookupBisects)
     const struct {
         float y;
         float position;
-    } cases[] = {{-1.0f, 1.0f / 8}, {0.5f, 1.0f / 8}, {3.0f, 3.0f / 8}, {3.5f, 3.0f / 8},
+    } cases[] = {{-1.0f, 1.0f / 8}, {0.5f, 1.0f / 8}, {3.0f, 3.0f / 8},  {3.5f, 3.0f / 8},
                  {4.5f, 5.0f / 8},  {6.5f, 7.0f / 8}, {100.0f, 7.0f / 8}};
     for (const auto& c : cases) {
         EXPECT_EQ(table_inverse_lookup(&table, c.y), c.position) << c.y;

@@ -11,7 +11,10 @@
 
 namespace {
 
-clapGesture value(int index) { return {clapGesture::Value, index, static_cast<float>(index) * 0.5f}; }
+clapGesture value(int index)
+{
+    return {clapGesture::Value, index, static_cast<float>(index) * 0.5f};
+}
 
 }  // namespace
 

@@ -69,7 +69,8 @@ TEST_F(BitmapTest, AlphaBlendMixesWithWhatIsBeneath)
         CDrawContext context(frame.getImageSurface());
         strip.drawAlphaBlend(&context, CRect(0, 0, 4, 3), CPoint(0, 0), 128);
     }
-    CColor expected = guitest::blendOver({pictureColor(0).red, pictureColor(0).green, pictureColor(0).blue, 128}, kGrey);
+    CColor expected = guitest::blendOver({pictureColor(0).red, pictureColor(0).green, pictureColor(0).blue, 128},
+                                         kGrey);
     EXPECT_TRUE(sameColor(frame.getPixel(1, 1), expected, 1));
 }
 
@@ -113,4 +114,4 @@ TEST(ResourcesTest, LaterTablesShadowEarlierOnesAndRemovalRestores)
     EXPECT_EQ(osFindInfoValue("key"), nullptr);
 }
 
-} // namespace
+}  // namespace

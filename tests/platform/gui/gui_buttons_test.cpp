@@ -14,9 +14,8 @@ protected:
     void SetUp() override
     {
         resources.addBitmap(10011, guitest::stripPng(10, 8, {pictureColor(0), pictureColor(1)}));
-        resources.addBitmap(10016, guitest::makePng(30, 20, [](cairo_t* cr) {
-            guitest::fillArea(cr, 0, 0, 30, 20, pictureColor(9));
-        }));
+        resources.addBitmap(
+            10016, guitest::makePng(30, 20, [](cairo_t* cr) { guitest::fillArea(cr, 0, 0, 30, 20, pictureColor(9)); }));
         resources.install();
         frame.setBackgroundColor(kGrey);
         CBitmap* strip = new CBitmap(10011);
@@ -81,8 +80,8 @@ TEST_F(ButtonsTest, PressWithoutTheLeftButtonIsNotHandled)
 TEST_F(ButtonsTest, SplashShowsItsPictureUntilTheNextClickAnywhere)
 {
     CBitmap* picture = new CBitmap(10016);
-    CSplashScreen* splash =
-        new CSplashScreen(CRect(80, 50, 100, 60), &listener, 39, picture, CRect(50, 5, 80, 25), CPoint(0, 0));
+    CSplashScreen* splash = new CSplashScreen(CRect(80, 50, 100, 60), &listener, 39, picture, CRect(50, 5, 80, 25),
+                                              CPoint(0, 0));
     picture->forget();
     frame.addView(splash);
     frame.idle();
@@ -93,7 +92,7 @@ TEST_F(ButtonsTest, SplashShowsItsPictureUntilTheNextClickAnywhere)
     frame.idle();
     EXPECT_TRUE(sameColor(frame.getPixel(60, 10), pictureColor(9)));
 
-    click(CPoint(12, 12)); // on the button, which does not hear it
+    click(CPoint(12, 12));  // on the button, which does not hear it
     EXPECT_FALSE(splash->isShown());
     EXPECT_FLOAT_EQ(button->getValue(), 0.0f);
     frame.idle();
@@ -101,4 +100,4 @@ TEST_F(ButtonsTest, SplashShowsItsPictureUntilTheNextClickAnywhere)
     EXPECT_EQ(listener.changedTags, (std::vector<long>{39, 39}));
 }
 
-} // namespace
+}  // namespace

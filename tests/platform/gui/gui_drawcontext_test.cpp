@@ -89,4 +89,4 @@ TEST(RectTest, IntersectionAndUnion)
     EXPECT_TRUE(a.pointInside(CPoint(9, 9)));
 }
 
-} // namespace
+}  // namespace

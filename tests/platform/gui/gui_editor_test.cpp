@@ -23,10 +23,7 @@ public:
 // Makes a frame with one knob on open and deletes it on close, as an editor does.
 class KnobEditor : public AEffGUIEditor {
 public:
-    explicit KnobEditor(AudioEffect* effect) : AEffGUIEditor(effect)
-    {
-        rect = ERect{0, 0, 50, 80};
-    }
+    explicit KnobEditor(AudioEffect* effect) : AEffGUIEditor(effect) { rect = ERect{0, 0, 50, 80}; }
     bool open(void* window) override
     {
         AEffGUIEditor::open(window);
@@ -94,4 +91,4 @@ TEST(EditorTest, DrawWithoutAFrameDoesNothingAndIdleIsSafe)
     editor->close();
 }
 
-} // namespace
+}  // namespace

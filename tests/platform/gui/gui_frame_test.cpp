@@ -188,9 +188,9 @@ TEST(FrameBackgroundTest, BackgroundBitmapIsDrawnFromItsCorner)
 {
     guitest::TestResources resources;
     resources.addBitmap(10000, guitest::makePng(20, 10, [](cairo_t* cr) {
-        guitest::fillArea(cr, 0, 0, 10, 10, guitest::pictureColor(1));
-        guitest::fillArea(cr, 10, 0, 10, 10, guitest::pictureColor(2));
-    }));
+                            guitest::fillArea(cr, 0, 0, 10, 10, guitest::pictureColor(1));
+                            guitest::fillArea(cr, 10, 0, 10, 10, guitest::pictureColor(2));
+                        }));
     resources.install();
     CBitmap* background = new CBitmap(10000);
     CFrame frame(CRect(0, 0, background->getWidth(), background->getHeight()), nullptr, nullptr);
@@ -203,4 +203,4 @@ TEST(FrameBackgroundTest, BackgroundBitmapIsDrawnFromItsCorner)
     EXPECT_TRUE(sameColor(frame.getPixel(5, 5), guitest::pictureColor(1)));
 }
 
-} // namespace
+}  // namespace

@@ -101,11 +101,11 @@ TEST_F(KnobTest, WheelStepsByTheWheelIncrement)
 TEST_F(KnobTest, CircularModeFollowsThePointersAngle)
 {
     editor.setKnobMode(kCircularMode);
-    CPoint top(75, 55); // straight up from the centre (75, 75): the middle of the range
+    CPoint top(75, 55);  // straight up from the centre (75, 75): the middle of the range
     knob->setValue(0.0f);
     frame->onMouseDown(top, kLButton);
     EXPECT_NEAR(knob->getValue(), 0.5f, 1e-5f);
-    CPoint right(100, 75); // pointing right: 3/4 of the way
+    CPoint right(100, 75);  // pointing right: 3/4 of the way
     frame->onMouseMoved(right, kLButton);
     EXPECT_NEAR(knob->getValue(), 5.0f / 6.0f, 1e-5f);
     frame->onMouseUp(right, kLButton);
@@ -152,8 +152,8 @@ TEST(AnimKnobTest, PictureFollowsTheValueRoundedToTheNearest)
         float value;
         int picture;
     };
-    for (Case c : {Case{0.0f, 0}, Case{1.0f, 32}, Case{0.5f, 16}, Case{1.0f / 64.0f, 1}, Case{0.01f, 0},
-                   Case{1.5f, 32}, Case{-1.0f, 0}}) {
+    for (Case c : {Case{0.0f, 0}, Case{1.0f, 32}, Case{0.5f, 16}, Case{1.0f / 64.0f, 1}, Case{0.01f, 0}, Case{1.5f, 32},
+                   Case{-1.0f, 0}}) {
         knob->setValue(c.value);
         frame.idle();
         EXPECT_EQ(knob->getPictureIndex(), c.picture) << c.value;
@@ -161,4 +161,4 @@ TEST(AnimKnobTest, PictureFollowsTheValueRoundedToTheNearest)
     }
 }
 
-} // namespace
+}  // namespace

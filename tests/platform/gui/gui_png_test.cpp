@@ -35,10 +35,10 @@ void appendChunk(Bytes& out, const char* type, const Bytes& data)
 struct PngRecipe {
     uint32_t width = 0;
     uint32_t height = 0;
-    unsigned colourType = 6; // 2 RGB, 6 RGBA
+    unsigned colourType = 6;  // 2 RGB, 6 RGBA
     unsigned depth = 8;
     size_t idatPiece = 0;                                    // split the stream into IDAT chunks of this size (0: one)
-    std::vector<std::pair<std::string, Bytes>> extraChunks; // before the image data
+    std::vector<std::pair<std::string, Bytes>> extraChunks;  // before the image data
 };
 
 // Random rows, each under the filter type its row number picks from filters.
@@ -125,10 +125,10 @@ cairo_surface_t* decodeWithCairo(const Bytes& png)
     } else {
         int width = cairo_image_surface_get_width(expected);
         for (int y = 0; y < cairo_image_surface_get_height(expected) && result; ++y) {
-            const unsigned char* want =
-                cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected);
-            const unsigned char* got =
-                cairo_image_surface_get_data(decoded) + y * cairo_image_surface_get_stride(decoded);
+            const unsigned char* want = cairo_image_surface_get_data(expected) +
+                                        y * cairo_image_surface_get_stride(expected);
+            const unsigned char* got = cairo_image_surface_get_data(decoded) +
+                                       y * cairo_image_surface_get_stride(decoded);
             if (std::memcmp(want, got, 4 * static_cast<size_t>(width)) != 0)
                 result = ::testing::AssertionFailure() << "pixels differ in row " << y;
         }
@@ -184,7 +184,7 @@ TEST(PngDecoderTest, BrokenPicturesAreRefused)
     cairo_surface_destroy(decodedGood);
 
     Bytes badCrc = good;
-    badCrc[40] ^= 0x10; // inside the image data
+    badCrc[40] ^= 0x10;  // inside the image data
     Bytes unknownFilter = rows;
     unknownFilter[0] = 5;
     Bytes shortStream = rows;
@@ -213,4 +213,4 @@ TEST(PngDecoderTest, EveryEmbeddedPictureDecodesToCairosPixels)
     EXPECT_GT(pictures, 0);
 }
 
-} // namespace
+}  // namespace

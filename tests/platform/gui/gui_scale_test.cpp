@@ -145,9 +145,9 @@ protected:
         // Not twice the size: ignored.
         resources.add("bmp10031@2x", "png", guitest::stripPng(15, 15, {kBlue}));
         resources.addBitmap(10032, guitest::makePng(2, 1, [](cairo_t* cr) {
-            guitest::fillArea(cr, 0, 0, 1, 1, kGreen);
-            guitest::fillArea(cr, 1, 0, 1, 1, kBlue);
-        }));
+                                guitest::fillArea(cr, 0, 0, 1, 1, kGreen);
+                                guitest::fillArea(cr, 1, 0, 1, 1, kBlue);
+                            }));
         // A normal picture whose header is whole but whose pixels cannot be
         // decoded: it shows whether anything tried.
         std::vector<unsigned char> undecodable = guitest::stripPng(10, 10, {kGreen, kGreen});
@@ -284,4 +284,4 @@ TEST_F(ScaledWindowTest, ClicksReachTheControlAtItsLayoutPlaceAndTheWindowFollow
     EXPECT_EQ(button->getValue(), 0.0f);
 }
 
-} // namespace
+}  // namespace

@@ -155,4 +155,4 @@ TEST_F(X11WindowTest, ParentThatIsNoWindowLeavesTheFrameOffscreen)
     frame.idle();
 }
 
-} // namespace
+}  // namespace
