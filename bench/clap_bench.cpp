@@ -8,25 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "edition_bench_support.h"
 #include "clap_host.h"
 
 namespace {
 
-constexpr double kRate = 44100.0;
-constexpr uint32_t kBlock = 512;
-constexpr int kProgram = 20;  // "Superfuzz Bigmuff", as the other editions' benchmarks
-
-std::vector<float> busySignal(int frames, double hz)
-{
-    std::vector<float> x(frames);
-    uint32_t noise = 1u;
-    for (int i = 0; i < frames; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate) +
-                                  0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
-    }
-    return x;
-}
+using namespace editionbench;
 
 void runClap(benchmark::State& state, bool automated)
 {
@@ -51,8 +38,7 @@ void runClap(benchmark::State& state, bool automated)
             instance.process(left.data() + at, right.data() + at, outL.data() + at, outR.data() + at, kBlock, &events);
         benchmark::DoNotOptimize(outL.data());
     }
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    reportRealtime(state);
 }
 
 void BM_EditionClap(benchmark::State& state)

@@ -12,56 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "edition_bench_support.h"
 #include "vst3_host.h"
 #include "vst3_parameter_ids.h"
 #include "vsthost.h"
 
 namespace {
 
-constexpr float kRate = 44100.0f;
-constexpr int kBlock = 512;
-constexpr int kProgram = 20;  // "Superfuzz Bigmuff": all three bands at work
-
-std::vector<float> busySignal(int frames, double hz)
-{
-    std::vector<float> x(frames);
-    uint32_t noise = 1u;
-    for (int i = 0; i < frames; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        x[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * i / kRate) +
-                                  0.3 * (static_cast<double>(noise) / 4294967296.0 - 0.5));
-    }
-    return x;
-}
-
-void reportRealtime(benchmark::State& state)
-{
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
-}
+using namespace editionbench;
 
 void BM_Vst3EditionVst(benchmark::State& state)
 {
-    std::string error;
-    auto plugin = VstPlugin::load(TRESSMOR_PLUGIN_PATH, &error);
-    if (!plugin) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    plugin->start(kRate, kBlock);
-    plugin->setProgram(kProgram);
-    std::vector<float> left = busySignal(static_cast<int>(kRate), 110.0),
-                       right = busySignal(static_cast<int>(kRate), 165.0);
-    std::vector<float> outL(left.size()), outR(left.size());
-    for (auto _ : state) {
-        for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-            float* in[2] = {left.data() + at, right.data() + at};
-            float* out[2] = {outL.data() + at, outR.data() + at};
-            plugin->processReplacing(in, out, kBlock);
-        }
-        benchmark::DoNotOptimize(outL.data());
-    }
-    reportRealtime(state);
+    runVstEdition(state);
 }
 
 void BM_Vst3EditionVst3(benchmark::State& state)

@@ -1,4 +1,5 @@
 // A real host's scanner recognises the plug-in (skipped where Ardour is not installed).
+#include "command_output.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,19 +14,6 @@ namespace {
 
 constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst-scanner";
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 }  // namespace
 
 TEST(ArdourScanner, ReportsNameIdPinsAndReplacing)
@@ -39,15 +27,15 @@ TEST(ArdourScanner, ReportsNameIdPinsAndReplacing)
     ASSERT_NE(mkdtemp(cache), nullptr);
     std::string env = std::string("HOME=") + cache + " XDG_CACHE_HOME=" + cache + " XDG_CONFIG_HOME=" + cache +
                       " LD_LIBRARY_PATH=/usr/lib/ardour7 ";
-    std::string output = run(env + kScanner + " -f " + TRESSMOR_PLUGIN_PATH + " 2>&1");
+    std::string output = commandOutput(env + kScanner + " -f " + TRESSMOR_PLUGIN_PATH + " 2>&1");
     EXPECT_NE(output.find("Found Plugin"), std::string::npos) << output;
     EXPECT_NE(output.find("Tressmor"), std::string::npos) << output;
 
-    std::string info = run(std::string("cat ") + cache + "/ardour7/vst/*.v2i 2>/dev/null");
+    std::string info = commandOutput(std::string("cat ") + cache + "/ardour7/vst/*.v2i 2>/dev/null");
     EXPECT_NE(info.find("name=\"Tressmor\""), std::string::npos) << info;
     EXPECT_NE(info.find("id=\"1366971501\""), std::string::npos) << info;  // 'QzTm'
     EXPECT_NE(info.find("n_inputs=\"2\""), std::string::npos) << info;
     EXPECT_NE(info.find("n_outputs=\"2\""), std::string::npos) << info;
     EXPECT_NE(info.find("can_process_replace=\"1\""), std::string::npos) << info;
-    run(std::string("rm -rf ") + cache);
+    commandOutput(std::string("rm -rf ") + cache);
 }

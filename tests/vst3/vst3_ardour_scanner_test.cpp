@@ -1,5 +1,6 @@
 // Ardour's VST3 scanner finds the bundle and reads what a host stores about
 // it (skipped where Ardour is not installed).
+#include "command_output.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,19 +13,6 @@ namespace {
 
 constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 }  // namespace
 
 TEST(Vst3ArdourScanner, FindsThePluginWithItsVendorClassIdBusesAndMidiInput)
@@ -35,14 +23,14 @@ TEST(Vst3ArdourScanner, FindsThePluginWithItsVendorClassIdBusesAndMidiInput)
     ASSERT_NE(mkdtemp(cache), nullptr);
     const std::string env = std::string("HOME=") + cache + " XDG_CACHE_HOME=" + cache + " XDG_CONFIG_HOME=" + cache +
                             " LD_LIBRARY_PATH=/usr/lib/ardour7 ";
-    const std::string output = run(env + kScanner + " -v -f " + TRESSMOR_VST3_BUNDLE + " 2>&1");
+    const std::string output = commandOutput(env + kScanner + " -v -f " + TRESSMOR_VST3_BUNDLE + " 2>&1");
     EXPECT_NE(output.find("Found Plugin: Tressmor"), std::string::npos) << output;
     EXPECT_NE(output.find("FactoryInfo: 'Brackwater, Inc.'"), std::string::npos) << output;
 
-    const std::string info = run(std::string("cat ") + cache + "/ardour7/vst/*.v3i 2>/dev/null");
+    const std::string info = commandOutput(std::string("cat ") + cache + "/ardour7/vst/*.v3i 2>/dev/null");
     for (const char* expected : {"uid=\"742830E5A4AF4568ADA31A373105EF58\"", "name=\"Tressmor\"",
                                  "vendor=\"Brackwater, Inc.\"", "category=\"Fx|Distortion\"", "version=\"1.0.0\"",
                                  "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"0\""})
         EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;
-    run(std::string("rm -rf ") + cache);
+    commandOutput(std::string("rm -rf ") + cache);
 }

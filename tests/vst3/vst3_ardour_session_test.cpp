@@ -3,6 +3,7 @@
 // program 0 and for a program chosen from the preset menu; a saved session
 // opens again with its values and program and exports the same. Skipped
 // where Ardour is not installed.
+#include "command_output.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,19 +26,6 @@ namespace fs = std::filesystem;
 constexpr const char* kLua = "/usr/bin/ardour7-lua";
 constexpr const char* kVst3Scanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 constexpr const char* kVstScanner = "/usr/lib/ardour7/ardour-vst-scanner";
-
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 std::string readFile(const fs::path& path)
 {
@@ -121,12 +109,12 @@ protected:
         environment = "HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string() +
                       " XDG_CACHE_HOME=" + (home / ".cache").string() + " ";
         const std::string scan = environment + "LD_LIBRARY_PATH=/usr/lib/ardour7 ";
-        ASSERT_NE(run(scan + kVst3Scanner + " -f " + (home / ".vst3/Tressmor.vst3").string() + " 2>&1")
+        ASSERT_NE(commandOutput(scan + kVst3Scanner + " -f " + (home / ".vst3/Tressmor.vst3").string() + " 2>&1")
                       .find("Found Plugin: Tressmor"),
                   std::string::npos);
-        ASSERT_NE(
-            run(scan + kVstScanner + " -f " + (home / ".lxvst/Tressmor.so").string() + " 2>&1").find("Found Plugin"),
-            std::string::npos);
+        ASSERT_NE(commandOutput(scan + kVstScanner + " -f " + (home / ".lxvst/Tressmor.so").string() + " 2>&1")
+                      .find("Found Plugin"),
+                  std::string::npos);
     }
     void TearDown() override
     {
@@ -149,8 +137,8 @@ protected:
                 std::error_code ignored;
                 fs::remove_all(home / session, ignored);
             }
-            output = run(environment + "EDITION=" + edition + " SESSION_DIR=" + (home / session).string() + " " +
-                         settings + " timeout 300 " + kLua + " " + script + " 2>&1");
+            output = commandOutput(environment + "EDITION=" + edition + " SESSION_DIR=" + (home / session).string() +
+                                   " " + settings + " timeout 300 " + kLua + " " + script + " 2>&1");
             if (output.find("\nsaved") != std::string::npos)
                 break;
         }

@@ -2,6 +2,7 @@
 // factory's vendor and class, instances made only for our class id, every
 // interface the one object offers (and nothing it does not), and reference
 // counts that pair up and end at zero.
+#include "command_output.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,19 +15,6 @@ namespace {
 
 using namespace vst3host;
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 const char* const kCid = reinterpret_cast<const char*>(kTressmorIdentity.vst3ClassId);
 const std::string kBinary = std::string(TRESSMOR_VST3_BUNDLE) + "/Contents/x86_64-linux/Tressmor.so";
 
@@ -34,11 +22,11 @@ const std::string kBinary = std::string(TRESSMOR_VST3_BUNDLE) + "/Contents/x86_6
 
 TEST(Vst3Module, ExportsOnlyTheThreeEntryPoints)
 {
-    const std::string symbols = run("nm -D --defined-only " + kBinary + " | awk '{print $3}' | sort");
+    const std::string symbols = commandOutput("nm -D --defined-only " + kBinary + " | awk '{print $3}' | sort");
     EXPECT_EQ(symbols, "GetPluginFactory\nModuleEntry\nModuleExit\n");
     // Nothing undefined that the platform does not guarantee: the C and C++
     // runtimes, cairo, X11 and zlib, no other plug-in's symbols.
-    const std::string needed = run("objdump -p " + kBinary + " | awk '/NEEDED/ {print $2}' | sort");
+    const std::string needed = commandOutput("objdump -p " + kBinary + " | awk '/NEEDED/ {print $2}' | sort");
     EXPECT_EQ(needed.find("libgcc_s"), std::string::npos) << needed;
 }
 
