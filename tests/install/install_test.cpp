@@ -239,6 +239,10 @@ TEST(Package, HoldsWhatItShouldPassesLintianAndHostsFindItsPlugins)
         EXPECT_NE(lv2.output.find("Tressmor"), std::string::npos) << lv2.output;
         EXPECT_NE(lv2.output.find(root + "/usr/lib/lv2/Tressmor.lv2/"), std::string::npos) << lv2.output;
     }
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Ardour's scanner is not built with ThreadSanitizer and cannot load a plug-in that is "
+                    "(the other checks ran)";
+#endif
     const char* scanner = "/usr/lib/ardour7/ardour-vst-scanner";
     if (access(scanner, X_OK) != 0)
         GTEST_SKIP() << "Ardour's VST scanner is not installed (the other checks ran)";

@@ -17,6 +17,9 @@ constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 
 TEST(Vst3ArdourScanner, FindsThePluginWithItsVendorClassIdBusesAndMidiInput)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Ardour's scanner is not built with ThreadSanitizer and cannot load a plug-in that is";
+#endif
     if (access(kScanner, X_OK) != 0)
         GTEST_SKIP() << "Ardour's VST3 scanner is not installed";
     char cache[] = "/tmp/tressmor-scan3-XXXXXX";
