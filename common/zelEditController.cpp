@@ -3,19 +3,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::string trimmed(const char* text)
-{
-    std::string value(text);
-    size_t first = value.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    size_t last = value.find_last_not_of(' ');
-    return value.substr(first, last - first + 1);
-}
-
-}  // namespace
+#include "zelParameterText.h"
 
 void zelCopyText(char* text, size_t size, const char* from)
 {
@@ -62,7 +50,7 @@ void zelVstEditController::parameterName(int index, char* text, size_t size)
         std::memcpy(name, shortName, sizeof(name) - 1);
     }
     name[kVstMaxLabelLen] = 0;
-    zelCopyText(text, size, trimmed(name).c_str());
+    zelCopyText(text, size, zelTrimmed(name).c_str());
 }
 
 void zelVstEditController::valueText(int index, char* text, size_t size)
@@ -73,8 +61,8 @@ void zelVstEditController::valueText(int index, char* text, size_t size)
     vstEffect.getParameterLabel(index, unit);
     display[sizeof(display) - 1] = 0;
     unit[sizeof(unit) - 1] = 0;
-    std::string joined = trimmed(display);
-    std::string units = trimmed(unit);
+    std::string joined = zelTrimmed(display);
+    std::string units = zelTrimmed(unit);
     if (!units.empty())
         joined += joined.empty() ? units : " " + units;
     zelCopyText(text, size, joined.c_str());

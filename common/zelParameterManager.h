@@ -119,6 +119,15 @@ inline constexpr zelParameterFacts kParameterFacts[kZelParameterCount] = {
 };
 // clang-format on
 
+// Host values live in 0..1; a host that sends anything else (an infinite
+// resonance would fill the filter with NaN) gets the nearest end, NaN as 0.
+constexpr float zelLimitedHostValue(float value)
+{
+    if (value > 1.0f)
+        return 1.0f;
+    return value >= 0.0f ? value : 0.0f;
+}
+
 constexpr bool isZelParameterIndex(long index)
 {
     return index >= 0 && index < kZelParameterCount;

@@ -14,7 +14,9 @@ std::string lowered(std::string text)
     return text;
 }
 
-std::string trimmed(const std::string& text)
+}  // namespace
+
+std::string zelTrimmed(const std::string& text)
 {
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -22,6 +24,8 @@ std::string trimmed(const std::string& text)
     size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
+
+namespace {
 
 struct ChoiceNames {
     const char* const* names;
@@ -82,7 +86,7 @@ bool leadingNumber(std::string text, double& number, std::string& rest)
     number = std::strtod(start, &end);
     if (end == start || !std::isfinite(number))
         return false;
-    rest = lowered(trimmed(end));
+    rest = lowered(zelTrimmed(end));
     return true;
 }
 
@@ -121,7 +125,7 @@ bool zelHostValueFromText(const zelParameterManager& parameters, int index, cons
     const zelParameterFacts* facts = parameterFacts(index);
     if (facts == nullptr || text == nullptr)
         return false;
-    std::string typed = trimmed(text);
+    std::string typed = zelTrimmed(text);
     float natural = 0.0f;
     ChoiceNames choices = choicesOf(index);
     if (choices.count > 0) {

@@ -8,6 +8,11 @@
 // anything after the unit.
 #pragma once
 
+#include <string>
+
 #include "zelParameterManager.h"
+
+// text without the blanks and tabs at its ends.
+std::string zelTrimmed(const std::string& text);
 
 bool zelHostValueFromText(const zelParameterManager& parameters, int index, const char* text, float& hostValue);

@@ -215,26 +215,13 @@ void Tressmor::setParameter(VstInt32 index, float value)
 // would give; within a block a change lands at the next control step.
 static_assert(kZelParameterCount <= 32, "one pending bit per parameter");
 
-namespace {
-
-// Host values live in 0..1; a host that sends anything else (an infinite
-// resonance would fill the filter with NaN) gets the nearest end, NaN as 0.
-float limitedHostValue(float value)
-{
-    if (value > 1.0f)
-        return 1.0f;
-    return value >= 0.0f ? value : 0.0f;
-}
-
-}  // namespace
-
 void Tressmor::applyPendingParameters()
 {
     uint32_t pending = pendingParameters.exchange(0, std::memory_order_acquire);
     while (pending != 0) {
         int index = std::countr_zero(pending);
         pending &= pending - 1;
-        applyToDsp(index, limitedHostValue(paramManager->getVSTvalue(index)));
+        applyToDsp(index, zelLimitedHostValue(paramManager->getVSTvalue(index)));
     }
 }
 

@@ -50,14 +50,6 @@ bool isMidiMessage(const coreMidiMessage& midi)
     return (midi.bytes[0] & 0x80) != 0 && (midi.bytes[1] & 0x80) == 0 && (midi.bytes[2] & 0x80) == 0;
 }
 
-// Host values of 0..1 float with a limit: NaN and the ends beyond.
-float limited(float value)
-{
-    if (value > 1.0f)
-        return 1.0f;
-    return value >= 0.0f ? value : 0.0f;
-}
-
 }  // namespace
 
 int TressmorCore::oversamplingFactor(float value)
@@ -68,19 +60,6 @@ int TressmorCore::oversamplingFactor(float value)
 coreEffect* coreCreateEffect(coreHost* host)
 {
     return new TressmorCore(host);
-}
-
-int coreFactoryProgramCount()
-{
-    return kNumPrograms;
-}
-
-bool coreFactoryProgramName(int program, char* text, size_t size)
-{
-    if (program < 0 || program >= kNumPrograms || text == nullptr || size == 0)
-        return false;
-    zelCopyText(text, size, kPresetData[program].name);
-    return true;
 }
 
 TressmorCore::TressmorCore(coreHost* host) : host(host), effect(new Tressmor(nullptr))
@@ -194,7 +173,7 @@ void TressmorCore::setParameterValue(int index, float value)
     if (index == kOversamplingParameter)
         setOversamplingValue(value);
     else if (isZelParameterIndex(index))
-        effect->setParameter(index, limited(value));
+        effect->setParameter(index, zelLimitedHostValue(value));
 }
 
 uint32_t TressmorCore::latencySamples() const

@@ -24,22 +24,7 @@ coreParameterKind kindOf(const zelParameterFacts& facts)
     }
 }
 
-// Host values of 0..1 float with a limit: NaN and the ends beyond.
-float limited(float value)
-{
-    if (value > 1.0f)
-        return 1.0f;
-    return value >= 0.0f ? value : 0.0f;
-}
-
 constexpr const char* const* kOversamplingTexts = kZelOversamplingTexts;
-
-std::string trimmed(std::string text)
-{
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 void oversamplingInfo(coreParameterInfo& info)
 {
@@ -57,7 +42,7 @@ void oversamplingInfo(coreParameterInfo& info)
 
 bool oversamplingFromText(const char* text, float& value)
 {
-    const std::string typed = trimmed(text);
+    const std::string typed = zelTrimmed(text);
     for (int choice = 0; choice < kZelOversamplingChoices; ++choice) {
         const std::string factor = std::to_string(1 << choice);
         if (typed == kOversamplingTexts[choice] || typed == factor || typed == factor + "X") {
@@ -91,7 +76,7 @@ bool naturalInverseIsExact(const zelParameterFacts& facts)
 
 int zelOversamplingChoice(float value)
 {
-    return static_cast<int>(std::floor(limited(value) * (kZelOversamplingChoices - 1) + 0.5f));
+    return static_cast<int>(std::floor(zelLimitedHostValue(value) * (kZelOversamplingChoices - 1) + 0.5f));
 }
 
 coreEffectFacts* coreCreateEffectFacts()
@@ -137,11 +122,11 @@ bool TressmorFacts::valueText(int index, float value, char* text, size_t size) c
     char units[64] = {};
     {
         std::lock_guard<std::mutex> hold(textLock);
-        parameters.setVSTvalue(index, limited(value));
+        parameters.setVSTvalue(index, zelLimitedHostValue(value));
         parameters.getValueString(index, display, 8);
         parameters.getUnitsName(index, units, 8);
     }
-    std::string joined = trimmed(display);
+    std::string joined = zelTrimmed(display);
     // Appended in place: g++ 12 warns falsely (-Wrestrict) about a string
     // built by operator+ here in the Release build.
     if (units[0] != 0 && !joined.empty())
@@ -169,13 +154,13 @@ float TressmorFacts::naturalFromValue(int index, float value) const
         return static_cast<float>(zelOversamplingChoice(value));
     if (!isZelParameterIndex(index))
         return 0.0f;
-    return parameters.naturalValueFromVSTvalue(index, limited(value));
+    return parameters.naturalValueFromVSTvalue(index, zelLimitedHostValue(value));
 }
 
 float TressmorFacts::valueFromNatural(int index, float natural) const
 {
     if (index == kZelOversamplingParameter)
-        return limited(natural / (kZelOversamplingChoices - 1));
+        return zelLimitedHostValue(natural / (kZelOversamplingChoices - 1));
     if (!isZelParameterIndex(index))
         return 0.0f;
     return parameters.VSTvalueFromNaturalValue(index, natural);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core_effect.h"
+#include "core_facts.h"
 #include "core_identity.h"
 
 namespace {
@@ -39,10 +41,13 @@ bool describePrograms(const clap_preset_discovery_provider*, uint32_t kind, cons
     if (kind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || receiver == nullptr || receiver->begin_preset == nullptr)
         return false;
     const clap_universal_plugin_id id = {"clap", coreEffectIdentity().clapId};
-    for (int program = 0; program < coreFactoryProgramCount(); ++program) {
+    // The factory programs without an instance: hosts index presets before
+    // they make one.
+    const std::unique_ptr<coreEffectFacts> facts(coreCreateEffectFacts());
+    for (int program = 0; program < facts->programCount(); ++program) {
         char name[64] = {};
         char key[16] = {};
-        coreFactoryProgramName(program, name, sizeof name);
+        facts->programName(program, name, sizeof name);
         std::snprintf(key, sizeof key, "%d", program);
         if (!receiver->begin_preset(receiver, name, key))
             return true;

@@ -238,9 +238,3 @@ public:
 
 // Made by the effect. host may be null; it must outlive the effect.
 coreEffect* coreCreateEffect(coreHost* host);
-
-// The factory programs without an instance, for hosts that index presets
-// before they make one: their count, and a program's full name (false for an
-// index that names none).
-int coreFactoryProgramCount();
-bool coreFactoryProgramName(int program, char* text, size_t size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core_facts.h"
 #include "midi_temp_config_home.h"
 #include "zelCore.h"
 #include "zelPresets.h"
@@ -54,19 +55,20 @@ TEST(CoreNaturalValues, RoundTripExactlyWhereTheInfoSaysSo)
 
 TEST(CoreFactoryPrograms, AreNamedWithoutAnInstance)
 {
-    ASSERT_EQ(coreFactoryProgramCount(), kNumPrograms);
+    const std::unique_ptr<coreEffectFacts> facts(coreCreateEffectFacts());
+    ASSERT_EQ(facts->programCount(), kNumPrograms);
     char name[64];
     for (int program = 0; program < kNumPrograms; ++program) {
-        ASSERT_TRUE(coreFactoryProgramName(program, name, sizeof name));
+        ASSERT_TRUE(facts->programName(program, name, sizeof name));
         EXPECT_STREQ(name, kPresetData[program].name);
     }
     char small[5] = "xxxx";
-    ASSERT_TRUE(coreFactoryProgramName(0, small, sizeof small));
+    ASSERT_TRUE(facts->programName(0, small, sizeof small));
     EXPECT_EQ(std::string(small), std::string(kPresetData[0].name).substr(0, 4));
-    EXPECT_FALSE(coreFactoryProgramName(-1, name, sizeof name));
-    EXPECT_FALSE(coreFactoryProgramName(kNumPrograms, name, sizeof name));
-    EXPECT_FALSE(coreFactoryProgramName(0, nullptr, 8));
-    EXPECT_FALSE(coreFactoryProgramName(0, name, 0));
+    EXPECT_FALSE(facts->programName(-1, name, sizeof name));
+    EXPECT_FALSE(facts->programName(kNumPrograms, name, sizeof name));
+    EXPECT_FALSE(facts->programName(0, nullptr, 8));
+    EXPECT_FALSE(facts->programName(0, name, 0));
 }
 
 // Read as signed, a data byte of 0xEB would set a bound parameter to -21/127.
