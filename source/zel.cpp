@@ -257,8 +257,9 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
         break;
     case kParamFilterResonance:
         resonance = value;
-        filter[0].setResonanceNormalized(value);
-        filter[1].setResonanceNormalized(value);
+        for (int phase = 0; phase < phasesInUse; ++phase)
+            for (int channel = 0; channel < kNumChannels; ++channel)
+                phaseFilter(phase, channel).setResonanceNormalized(value);
         break;
     case kParamInputLevel:
         inputSmoother.setInput(paramManager->getDSPValue(index));

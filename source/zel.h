@@ -160,8 +160,9 @@ public:
     // order; the audio thread calls it before each block and control step.
     void applyPendingParameters();
 
-    // The band engines at 1, 2, 4 or 8 times the rate (any thread; the audio
-    // thread fades over to it), and the samples the output then lags by.
+    // The band engines, the low-pass and the compressor at 1, 2, 4 or 8
+    // times the rate (any thread; the audio thread fades over to it), and the
+    // samples the output then lags by.
     // A VST 2.4 host never changes it from 1.
     void setOversampling(int factor) { oversampling.request(factor); }
     int getOversampling() const { return oversampling.requestedFactor(); }
@@ -200,10 +201,17 @@ private:
     kxsp_filter_crossover_lr_4 hiCrossover[kNumChannels];
     zelDistortEngine* curEngine[kZelBandCount][kNumChannels] = {};
     zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
-    // The engines oversampled, when a factor above 1 is chosen.
+    // The engines, low-pass and compressor oversampled, when a factor above 1 is chosen.
     TressmorOversampling oversampling{engines};
     kxsp_filter_kx_moog filter[kNumChannels];
     kxsp_compressor compressor;
+    // Oversampled, the low-pass and the compressor run once per phase of
+    // the high rate (see TressmorOversampling): phase 0 is filter and
+    // compressor above, these are phases 1 and on; phasesInUse of them all
+    // follow the settings.
+    kxsp_filter_kx_moog extraPhaseFilters[kxspOversamplingMaxFactor - 1][kNumChannels];
+    kxsp_compressor extraPhaseCompressors[kxspOversamplingMaxFactor - 1];
+    int phasesInUse = 1;
     TressmorDcFilter dcFilter[kNumChannels];
     double dcCoefficient = TressmorDcFilter::coefficientFor(44100.0);
     static const std::array<kxsp_smoother Tressmor::*, 9> kSmoothers;
@@ -267,6 +275,25 @@ private:
     // One run of up to kControlInterval samples from offset, between two control steps.
     template <bool kSeries, int kChannels>
     void processRun(float* const* inputs, float* const* outputs, int offset, int n);
+    // The resonant low-pass and the compressor of one phase, in place on a
+    // run of samples per channel.
+    template <int kChannels>
+    void filterAndCompress(float* const (&x)[kChannels], int n, int phase);
+    // The oversampled path's high-rate runs through the phases: sample j
+    // goes through phase j modulo the factor.
+    template <int kChannels>
+    void filterAndCompressPhases(int n);
+    // Output level, DC filter and clip into the host's buffers.
+    template <int kChannels>
+    void outputStage(float* const (&x)[kChannels], float* const* outputs, int offset, int n);
+    // After a change of factor, the phases that come into use go on from
+    // where phase 0 stands.
+    void followOversamplingFactor();
+    kxsp_filter_kx_moog& phaseFilter(int phase, int channel)
+    {
+        return phase == 0 ? filter[channel] : extraPhaseFilters[phase - 1][channel];
+    }
+    kxsp_compressor& phaseCompressor(int phase) { return phase == 0 ? compressor : extraPhaseCompressors[phase - 1]; }
     // ---- end of audio path internals ----
 };
 

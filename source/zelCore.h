@@ -11,8 +11,8 @@
 // Version 1 records (26 values, from before the Oversampling choice) still
 // load, at 1x.
 //
-// Oversampling (parameter 26) runs the band engines at 2, 4 or 8 times the
-// rate; latencySamples() answers the exact delay that brings, and a change of
+// Oversampling (parameter 26) runs the band engines, the resonant low-pass
+// and the compressor at 2, 4 or 8 times the rate; latencySamples() answers the exact delay that brings, and a change of
 // it tells the host (coreHost::latencyChanged) on the thread that made it.
 #pragma once
 

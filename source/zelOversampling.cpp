@@ -49,9 +49,9 @@ void TressmorOversampling::switchToRequested()
             route[c].up.setFactor(factor);
             route[c].quiet = kxspOversamplingMemory;
         }
-        down[c].setFactor(factor);
-        downQuiet[c] = kxspOversamplingMemory;
-        thruDelay[c].setDelay(kxsp_oversampling_latency(factor));
+        thruRoutes[c].up.setFactor(factor);
+        thruRoutes[c].quiet = kxspOversamplingMemory;
+        downsamplers[c].setFactor(factor);
     }
     for (auto& type : engines)
         for (auto& band : type)
@@ -67,9 +67,9 @@ void TressmorOversampling::reset()
             route[c].up.clear();
             route[c].quiet = kxspOversamplingMemory;
         }
-        down[c].clear();
-        downQuiet[c] = kxspOversamplingMemory;
-        thruDelay[c].clear();
+        thruRoutes[c].up.clear();
+        thruRoutes[c].quiet = kxspOversamplingMemory;
+        downsamplers[c].clear();
     }
     phase = Phase::Steady;
     fadePosition = kFadeSamples;
@@ -121,9 +121,9 @@ bool TressmorOversampling::fillGains(int n)
     return true;
 }
 
-bool TressmorOversampling::upRoute(Route& route, const float* in, bool oversampled, int n)
+bool TressmorOversampling::upRoute(Route& route, const float* in, bool fed, int n)
 {
-    if (oversampled) {
+    if (fed) {
         route.quiet = 0;
     } else {
         if (route.quiet >= kxspOversamplingMemory)
@@ -131,26 +131,19 @@ bool TressmorOversampling::upRoute(Route& route, const float* in, bool oversampl
         route.quiet += n;
         in = silence;
     }
-    route.up.process(in, n, high);
+    route.up.process(in, n, one);
     return true;
 }
 
-void TressmorOversampling::downAndAlign(int c, bool fed, int n)
+void TressmorOversampling::addToSum(int c, bool& fed, int highN)
 {
-    if (fed)
-        downQuiet[c] = 0;
-    else if (downQuiet[c] < kxspOversamplingMemory)
-        downQuiet[c] += n;
-    if (fed || downQuiet[c] < kxspOversamplingMemory) {
-        if (!fed)
-            std::memset(sum, 0, sizeof(float) * n * factor);
-        down[c].process(sum, n, result);
+    if (fed) {
+        for (int i = 0; i < highN; ++i)
+            high[c][i] += one[i];
     } else {
-        std::memset(result, 0, sizeof(float) * n);
+        std::memcpy(high[c], one, sizeof(float) * highN);
     }
-    thruDelay[c].process(thru, n, thru);
-    for (int i = 0; i < n; ++i)
-        result[i] += thru[i];
+    fed = true;
 }
 
 void TressmorOversampling::runMulti(float* const (&rows)[kZelBandCount],
@@ -158,56 +151,51 @@ void TressmorOversampling::runMulti(float* const (&rows)[kZelBandCount],
 {
     const int highN = n * factor;
     bool fed = false;
+    bool anyThru = false;
     std::memset(thru, 0, sizeof(float) * n);
     for (int b = 0; b < kZelBandCount; ++b) {
-        const bool oversampled = !isThru(current[b]);
-        if (!oversampled)
+        const bool distorted = !isThru(current[b]);
+        if (!distorted) {
+            anyThru = true;
             for (int i = 0; i < n; ++i)
                 thru[i] += rows[b][i];
-        if (!upRoute(routes[b][c], rows[b], oversampled, n))
-            continue;
-        if (oversampled)
-            current[b]->processRun(high, highN);
-        if (fed) {
-            for (int i = 0; i < highN; ++i)
-                sum[i] += high[i];
-        } else {
-            std::memcpy(sum, high, sizeof(float) * highN);
         }
-        fed = true;
+        if (!upRoute(routes[b][c], rows[b], distorted, n))
+            continue;
+        if (distorted)
+            current[b]->processRun(one, highN);
+        addToSum(c, fed, highN);
     }
-    downAndAlign(c, fed, n);
+    if (upRoute(thruRoutes[c], thru, anyThru, n))
+        addToSum(c, fed, highN);
+    if (!fed)
+        std::memset(high[c], 0, sizeof(float) * highN);
 }
 
 void TressmorOversampling::runSeries(float* s, zelDistortEngine* const (&current)[kZelBandCount],
                                      float (&peak)[kZelBandCount], int c, int n)
 {
     const int highN = n * factor;
-    const bool oversampled = !isThru(current[kBandHi]) || !isThru(current[kBandMid]) || !isThru(current[kBandLo]);
-    const bool fed = upRoute(routes[0][c], s, oversampled, n);
-    if (oversampled) {
-        current[kBandHi]->processRun(high, highN);
-        keepPeak(peak[kBandMid], high, highN);
-        current[kBandMid]->processRun(high, highN);
-        keepPeak(peak[kBandLo], high, highN);
-        current[kBandLo]->processRun(high, highN);
-        std::memset(thru, 0, sizeof(float) * n);
-    } else {
+    routes[0][c].up.process(s, n, high[c]);
+    routes[0][c].quiet = 0;
+    if (isThru(current[kBandHi]) && isThru(current[kBandMid]) && isThru(current[kBandLo])) {
         // Thru engines pass the sum on: it is what enters the Mid and Lo ones.
         keepPeak(peak[kBandMid], s, n);
         keepPeak(peak[kBandLo], s, n);
-        std::memcpy(thru, s, sizeof(float) * n);
+        return;
     }
-    if (fed)
-        std::memcpy(sum, high, sizeof(float) * highN);
-    downAndAlign(c, fed, n);
+    current[kBandHi]->processRun(high[c], highN);
+    keepPeak(peak[kBandMid], high[c], highN);
+    current[kBandMid]->processRun(high[c], highN);
+    keepPeak(peak[kBandLo], high[c], highN);
+    current[kBandLo]->processRun(high[c], highN);
 }
 
 template <bool kSeries, int kUsedChannels>
-void TressmorOversampling::run(BandRuns<kUsedChannels>& band, const CurrentEngines& current,
-                               float (&peak)[kZelBandCount], int n)
+void TressmorOversampling::runEngines(BandRuns<kUsedChannels>& band, const CurrentEngines& current,
+                                      float (&peak)[kZelBandCount], int n)
 {
-    const bool faded = fillGains(n);
+    fadedRun = fillGains(n);
     for (int c = 0; c < kUsedChannels; ++c) {
         zelDistortEngine* const engines[kZelBandCount] = {current[kBandLo][c], current[kBandMid][c],
                                                           current[kBandHi][c]};
@@ -217,21 +205,22 @@ void TressmorOversampling::run(BandRuns<kUsedChannels>& band, const CurrentEngin
             float* const rows[kZelBandCount] = {band[kBandLo][c], band[kBandMid][c], band[kBandHi][c]};
             runMulti(rows, engines, c, n);
         }
-        float* lo = band[kBandLo][c];
-        if (faded) {
-            for (int i = 0; i < n; ++i)
-                lo[i] = result[i] * gains[i];
-        } else {
-            std::memcpy(lo, result, sizeof(float) * n);
-        }
-        if constexpr (!kSeries) {
-            std::memset(band[kBandMid][c], 0, sizeof(float) * n);
-            std::memset(band[kBandHi][c], 0, sizeof(float) * n);
-        }
     }
 }
 
-template void TressmorOversampling::run<false, 1>(BandRuns<1>&, const CurrentEngines&, float (&)[kZelBandCount], int);
-template void TressmorOversampling::run<false, 2>(BandRuns<2>&, const CurrentEngines&, float (&)[kZelBandCount], int);
-template void TressmorOversampling::run<true, 1>(BandRuns<1>&, const CurrentEngines&, float (&)[kZelBandCount], int);
-template void TressmorOversampling::run<true, 2>(BandRuns<2>&, const CurrentEngines&, float (&)[kZelBandCount], int);
+void TressmorOversampling::down(int c, float* out, int n)
+{
+    downsamplers[c].process(high[c], n, out);
+    if (fadedRun)
+        for (int i = 0; i < n; ++i)
+            out[i] *= gains[i];
+}
+
+template void TressmorOversampling::runEngines<false, 1>(BandRuns<1>&, const CurrentEngines&, float (&)[kZelBandCount],
+                                                         int);
+template void TressmorOversampling::runEngines<false, 2>(BandRuns<2>&, const CurrentEngines&, float (&)[kZelBandCount],
+                                                         int);
+template void TressmorOversampling::runEngines<true, 1>(BandRuns<1>&, const CurrentEngines&, float (&)[kZelBandCount],
+                                                        int);
+template void TressmorOversampling::runEngines<true, 2>(BandRuns<2>&, const CurrentEngines&, float (&)[kZelBandCount],
+                                                        int);

@@ -1,32 +1,40 @@
-// TressmorOversampling: the band engines at 2, 4 or 8 times the sampling rate.
-// Only the engines run faster; the crossovers before them and the filter,
-// compressor and levels after them keep their rate, so the sound changes only
-// where the engines' harmonics used to fold back below half the rate.
+// TressmorOversampling: everything between the crossovers and the output
+// level at 2, 4 or 8 times the sampling rate: the band engines, and the
+// resonant low-pass and the compressor after them. The crossovers before and
+// the output level, DC filter and clip after keep the base rate.
+//
+// The engines run at the high rate with their rates set to it. The resonant
+// low-pass (its clamp sits inside its feedback loop) and the compressor (its
+// gain rides on the signal) are nonlinear too, but their sound is defined at
+// the base rate: the caller runs them as factor copies, one per phase of the
+// high-rate signal, each stepping every factor-th sample with the base-rate
+// coefficients. On a linear signal that is exactly the base-rate filter
+// (a delay of one base sample is factor high-rate samples), while the clamp
+// and the gain act on every high-rate sample, so what they add above half the
+// base rate no longer folds back: the sound changes only by the aliases.
 //
 // Per run of the signal path (at most one control interval), per channel:
 //   Multi   each band whose engine is not Thru: up (kxsp_upsampler), its
-//           engine, summed at the high rate; the sum down (kxsp_downsampler).
-//           The Thru bands are linear and need no oversampling: their sum
-//           takes a delay of exactly the cascade's latency instead, and is
-//           added after the downsampler, so the result stays aligned.
-//   Series  the sum of the bands up, the Hi, Mid and Lo engines in a chain,
-//           down; all three Thru is the delay alone.
-// The result goes into the Lo row of the caller's band buffer and the Mid and
-// Hi rows are zeroed, so the path's sum of the three rows passes it unchanged.
-// A band that turns Thru lets its cascade run on zeros until the samples in
-// flight are out (kxspOversamplingMemory), then skips it.
+//           engine, summed at the high rate; the Thru bands, linear, summed
+//           at the base rate and up through one cascade of their own.
+//   Series  the sum of the bands up, the Hi, Mid and Lo engines in a chain
+//           (all three Thru: the sum as it is).
+// The caller takes the high-rate sum (highRate) through its low-pass and
+// compressor phases and hands it back to down(), which returns to the base
+// rate. An up cascade whose band stops feeding runs on zeros until the
+// samples in flight are out (kxspOversamplingMemory), then is skipped.
 //
-// A change of factor is faded: the engine stage's output falls to silence
-// over kFadeSamples with a raised cosine, the stage switches (cascades
-// cleared and set to the new factor, the engines told their new rate), stays
-// silent until the new cascade's impulse response has filled (twice its
-// latency), then rises again. No sample jumps, so a change while playing
-// does not click; the price is a gap of a few milliseconds in the distorted
-// bands. Everything is a member, made with the effect, and sized for one run
-// (32 samples) at 8x, so no block size needs more and nothing allocates.
+// A change of factor is faded: the output of down() falls to silence over
+// kFadeSamples with a raised cosine, the stage switches (cascades cleared and
+// set to the new factor, the engines told their new rate), stays silent until
+// the new cascade's impulse response has filled (twice its latency), then
+// rises again. No sample jumps, so a change while playing does not click; the
+// price is a gap of a few milliseconds. Everything is a member, made with the
+// effect, and sized for one run (32 samples) at 8x, so no block size needs
+// more and nothing allocates.
 //
-// Threads: request() from any thread; begin(), run() on the audio thread;
-// reset() only while the host does not process.
+// Threads: request() from any thread; begin(), runEngines(), down() on the
+// audio thread; reset() only while the host does not process.
 #pragma once
 
 #include <atomic>
@@ -57,10 +65,16 @@ public:
     // when the run's engines must go through run(); false leaves them to the
     // caller's 1x stage (at 1x, with no fade under way).
     bool begin();
-    // The engine stage of one run of n samples; peak is the meters' (Series
-    // takes the Mid and Lo ones here, as the signals entering those engines).
+    // The engine stage of one run of n base samples: per channel, n times
+    // the factor samples of the bands' sum after their engines, in
+    // highRate(c). peak is the meters' (Series takes the Mid and Lo ones
+    // here, as the signals entering those engines).
     template <bool kSeries, int kUsedChannels>
-    void run(BandRuns<kUsedChannels>& band, const CurrentEngines& current, float (&peak)[kZelBandCount], int n);
+    void runEngines(BandRuns<kUsedChannels>& band, const CurrentEngines& current, float (&peak)[kZelBandCount], int n);
+    float* highRate(int c) { return high[c]; }
+    // Channel c's high-rate run back to n base samples in out, faded while
+    // the factor changes.
+    void down(int c, float* out, int n);
 
     // Settles on the requested factor at once, with cleared cascades.
     void reset();
@@ -79,11 +93,11 @@ private:
     void runMulti(float* const (&rows)[kZelBandCount], zelDistortEngine* const (&current)[kZelBandCount], int c, int n);
     void runSeries(float* s, zelDistortEngine* const (&current)[kZelBandCount], float (&peak)[kZelBandCount], int c,
                    int n);
-    // Runs a route's cascade up when its band is oversampled or still has
-    // samples in flight; false when it is quiet and was skipped.
-    bool upRoute(Route& route, const float* in, bool oversampled, int n);
-    // The downsampler of the channel on sum (when fed), plus the Thru delay, into result.
-    void downAndAlign(int c, bool fed, int n);
+    // Runs a route's cascade up into one when it is fed or still has samples
+    // in flight; false when it is quiet and was skipped.
+    bool upRoute(Route& route, const float* in, bool fed, int n);
+    // Adds one route's high-rate run to channel c's sum (the first one fed copies).
+    void addToSum(int c, bool& fed, int highN);
 
     EngineTable& engines;
     std::atomic<int> requested{1};
@@ -94,14 +108,13 @@ private:
     float fade[kFadeSamples + 1] = {};
 
     Route routes[kZelBandCount][kChannels];
-    kxsp_downsampler down[kChannels];
-    int downQuiet[kChannels] = {kxspOversamplingMemory, kxspOversamplingMemory};
-    kxsp_latency_delay thruDelay[kChannels];
+    Route thruRoutes[kChannels];  // Multi: the sum of the Thru bands
+    kxsp_downsampler downsamplers[kChannels];
 
-    alignas(16) float high[kRun * kxspOversamplingMaxFactor] = {};
-    alignas(16) float sum[kRun * kxspOversamplingMaxFactor] = {};
+    alignas(16) float one[kRun * kxspOversamplingMaxFactor] = {};
+    alignas(16) float high[kChannels][kRun * kxspOversamplingMaxFactor] = {};
     alignas(16) float silence[kRun] = {};
     alignas(16) float thru[kRun] = {};
-    alignas(16) float result[kRun] = {};
     float gains[kRun] = {};
+    bool fadedRun = false;  // gains holds this run's fade
 };

@@ -126,6 +126,8 @@ void Tressmor::initSignalPath()
     // The right channel's resonant filter steps the left one's denormal
     // offset, so the pair meets it with opposite signs on every sample.
     filter[1].shareOffsetWith(filter[0]);
+    for (auto& pair : extraPhaseFilters)
+        pair[1].shareOffsetWith(pair[0]);
     for (kxsp_smoother Tressmor::*member : kSmoothers) {
         kxsp_smoother* smoother = &(this->*member);
         smoother->setDownsamplingRatio(kControlInterval);
@@ -170,9 +172,12 @@ void Tressmor::setSampleRate(float rate)
         for (auto& band : type)
             for (zelDistortEngine* engine : band)
                 engine->setAudioSamplingRate(rate);
-    filter[0].setAudioSamplingRate(rate);
-    filter[1].setAudioSamplingRate(rate);
-    compressor.setAudioSamplingRate(rate);
+    // Every phase of the oversampled path keeps the base rate's coefficients.
+    for (int phase = 0; phase < kxspOversamplingMaxFactor; ++phase) {
+        for (int channel = 0; channel < kNumChannels; ++channel)
+            phaseFilter(phase, channel).setAudioSamplingRate(rate);
+        phaseCompressor(phase).setAudioSamplingRate(rate);
+    }
     dcCoefficient = TressmorDcFilter::coefficientFor(rate);
     for (kxsp_smoother Tressmor::*member : kSmoothers)
         (this->*member).setAudioSamplingRate(rate);
@@ -182,9 +187,11 @@ void Tressmor::setSampleRate(float rate)
 
 void Tressmor::suspend()
 {
-    filter[0].clear();
-    filter[1].clear();
-    compressor.clear();
+    for (int phase = 0; phase < kxspOversamplingMaxFactor; ++phase) {
+        for (int channel = 0; channel < kNumChannels; ++channel)
+            phaseFilter(phase, channel).clear();
+        phaseCompressor(phase).clear();
+    }
     for (TressmorDcFilter& dc : dcFilter)
         dc.clear();
     oversampling.reset();
@@ -247,13 +254,15 @@ void Tressmor::recoverNonFiniteState(int channels)
             loCrossover[channel].clear();
         if (!hiCrossover[channel].isStateFinite())
             hiCrossover[channel].clear();
-        if (!filter[channel].isStateFinite())
-            filter[channel].clear();
+        for (int phase = 0; phase < phasesInUse; ++phase)
+            if (!phaseFilter(phase, channel).isStateFinite())
+                phaseFilter(phase, channel).clear();
         if (!dcFilter[channel].isStateFinite())
             dcFilter[channel].clear();
     }
-    if (!compressor.isStateFinite())
-        compressor.clear();
+    for (int phase = 0; phase < phasesInUse; ++phase)
+        if (!phaseCompressor(phase).isStateFinite())
+            phaseCompressor(phase).clear();
     for (int band = 0; band < kZelBandCount; ++band) {
         mod_lag* meter = &bandState(band).meter;
         if (!std::isfinite(mod_lag_get_output(meter)))
@@ -280,13 +289,15 @@ void Tressmor::controlStep(int channels)
     outputGain = outputSmoother.process();
 
     filterFreq = filterFreqSmoother.process();
-    for (int channel = 0; channel < channels; ++channel)
-        filter[channel].setFrequency(filterFreq);
-
-    float amount = compressorSmoother.process();
-    compressor.setInputGain(morph(kMorphInputGain, amount));
-    compressor.setOutputGain(morph(kMorphOutputGain, amount));
-    compressor.setThreshold(morph(kMorphThreshold, amount));
+    const float amount = compressorSmoother.process();
+    for (int phase = 0; phase < phasesInUse; ++phase) {
+        for (int channel = 0; channel < channels; ++channel)
+            phaseFilter(phase, channel).setFrequency(filterFreq);
+        kxsp_compressor& dynamics = phaseCompressor(phase);
+        dynamics.setInputGain(morph(kMorphInputGain, amount));
+        dynamics.setOutputGain(morph(kMorphOutputGain, amount));
+        dynamics.setThreshold(morph(kMorphThreshold, amount));
+    }
 
     for (int band = 0; band < kZelBandCount; ++band) {
         const BandState s = bandState(band);
@@ -381,56 +392,108 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
         }
     }
 
-    // The engines at the effect's rate, or oversampled (or fading between the two).
-    const bool oversampled = oversampling.begin();
-    if (oversampled)
-        oversampling.run<kSeries, kChannels>(band, curEngine, peak, n);
-    for (int c = 0; !oversampled && c < kChannels; ++c) {
-        if constexpr (kSeries) {
-            // The meters show what enters each engine: Hi's input was taken above.
-            float* s = band[kBandLo][c];
-            curEngine[kBandHi][c]->processRun(s, n);
-            for (int i = 0; i < n; ++i)
-                keepPeak(peak[kBandMid], s[i]);
-            curEngine[kBandMid][c]->processRun(s, n);
-            for (int i = 0; i < n; ++i)
-                keepPeak(peak[kBandLo], s[i]);
-            curEngine[kBandLo][c]->processRun(s, n);
-        } else {
-            for (int b = 0; b < kZelBandCount; ++b)
-                curEngine[b][c]->processRun(band[b][c], n);
+    // The engines, the low-pass and the compressor at the effect's rate, or
+    // oversampled (or fading between the two).
+    float* rows[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        rows[c] = band[kBandLo][c];
+    if (oversampling.begin()) {
+        followOversamplingFactor();
+        oversampling.runEngines<kSeries, kChannels>(band, curEngine, peak, n);
+        filterAndCompressPhases<kChannels>(n);
+        for (int c = 0; c < kChannels; ++c)
+            oversampling.down(c, rows[c], n);
+    } else {
+        for (int c = 0; c < kChannels; ++c) {
+            if constexpr (kSeries) {
+                // The meters show what enters each engine: Hi's input was taken above.
+                float* s = rows[c];
+                curEngine[kBandHi][c]->processRun(s, n);
+                for (int i = 0; i < n; ++i)
+                    keepPeak(peak[kBandMid], s[i]);
+                curEngine[kBandMid][c]->processRun(s, n);
+                for (int i = 0; i < n; ++i)
+                    keepPeak(peak[kBandLo], s[i]);
+                curEngine[kBandLo][c]->processRun(s, n);
+            } else {
+                for (int b = 0; b < kZelBandCount; ++b)
+                    curEngine[b][c]->processRun(band[b][c], n);
+                for (int i = 0; i < n; ++i)
+                    rows[c][i] = (band[kBandLo][c][i] + band[kBandMid][c][i]) + band[kBandHi][c][i];
+            }
         }
+        filterAndCompress<kChannels>(rows, n, 0);
     }
     for (int b = 0; b < kZelBandCount; ++b)
         bandState(b).peak = peak[b];
+    outputStage<kChannels>(rows, outputs, offset, n);
+}
 
-    // The bands' sum, the resonant filter, the compressor and the output stage:
-    // output level, DC filter, clip.
-    auto engineOutput = [&](int c, int i) {
-        if constexpr (kSeries)
-            return band[kBandLo][c][i];
-        else
-            return (band[kBandLo][c][i] + band[kBandMid][c][i]) + band[kBandHi][c][i];
-    };
-    kxsp_compressor::Run dynamics(compressor);
+template <int kChannels>
+void Tressmor::filterAndCompress(float* const (&x)[kChannels], int n, int phase)
+{
+    kxsp_compressor::Run dynamics(phaseCompressor(phase));
     if constexpr (kChannels == 2) {
-        kxsp_moog_stereo_run filters(filter[0], filter[1]);
+        kxsp_moog_stereo_run filters(phaseFilter(phase, 0), phaseFilter(phase, 1));
+        for (int i = 0; i < n; ++i) {
+            const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{x[0][i], x[1][i]});
+            dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), x[0][i], x[1][i]);
+        }
+    } else {
+        kxsp_moog_mono_run filters(phaseFilter(phase, 0));
+        for (int i = 0; i < n; ++i)
+            x[0][i] = dynamics.processMono(filters.step(x[0][i]));
+    }
+}
+
+template <int kChannels>
+void Tressmor::filterAndCompressPhases(int n)
+{
+    const int factor = oversampling.runningFactor();
+    alignas(16) float lanes[kChannels][kControlInterval];
+    float* rows[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        rows[c] = lanes[c];
+    for (int phase = 0; phase < factor; ++phase) {
+        for (int c = 0; c < kChannels; ++c) {
+            const float* high = oversampling.highRate(c) + phase;
+            for (int i = 0; i < n; ++i)
+                lanes[c][i] = high[i * factor];
+        }
+        filterAndCompress<kChannels>(rows, n, phase);
+        for (int c = 0; c < kChannels; ++c) {
+            float* high = oversampling.highRate(c) + phase;
+            for (int i = 0; i < n; ++i)
+                high[i * factor] = lanes[c][i];
+        }
+    }
+}
+
+template <int kChannels>
+void Tressmor::outputStage(float* const (&x)[kChannels], float* const* outputs, int offset, int n)
+{
+    if constexpr (kChannels == 2) {
         DcStereoRun dc(dcFilter, dcCoefficient);
         for (int i = 0; i < n; ++i) {
-            const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{engineOutput(0, i), engineOutput(1, i)});
-            float left, right;
-            dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), left, right);
-            const TressmorFrame level = TressmorFrame{left, right} * outputGain;
+            const TressmorFrame level = TressmorFrame{x[0][i], x[1][i]} * outputGain;
             const kxsp_lanes2d centred = dc.step(__builtin_convertvector(level, kxsp_lanes2d));
             const TressmorFrame out = clipUnit(__builtin_convertvector(centred, TressmorFrame));
             outputs[0][offset + i] = out[0];
             outputs[1][offset + i] = out[1];
         }
     } else {
-        kxsp_moog_mono_run filters(filter[0]);
-        for (int i = 0; i < n; ++i) {
-            const float level = dynamics.processMono(filters.step(engineOutput(0, i))) * outputGain;
-            outputs[0][offset + i] = clipUnit(dcFilter[0].step(level, dcCoefficient));
-        }
+        for (int i = 0; i < n; ++i)
+            outputs[0][offset + i] = clipUnit(dcFilter[0].step(x[0][i] * outputGain, dcCoefficient));
     }
+}
+
+void Tressmor::followOversamplingFactor()
+{
+    const int factor = oversampling.runningFactor();
+    for (int phase = phasesInUse; phase < factor; ++phase) {
+        for (int channel = 0; channel < kNumChannels; ++channel)
+            phaseFilter(phase, channel).takeOver(filter[channel]);
+        phaseCompressor(phase) = compressor;
+    }
+    phasesInUse = factor;
 }

@@ -123,6 +123,22 @@ void kxsp_filter_kx_moog::clear()
     out1 = out2 = out3 = out4 = 0.0;
 }
 
+void kxsp_filter_kx_moog::takeOver(const kxsp_filter_kx_moog& other)
+{
+    audioSamplingRate = other.audioSamplingRate;
+    audioSamplingPeriod = other.audioSamplingPeriod;
+    samplesPerMillisecond = other.samplesPerMillisecond;
+    frequency = other.frequency;
+    resonance = other.resonance;
+    normalizedFrequency = other.normalizedFrequency;
+    fc = other.fc;
+    feedback = other.feedback;
+    oneMinusFc = other.oneMinusFc;
+    fc4 = other.fc4;
+    in1 = other.in1, in2 = other.in2, in3 = other.in3, in4 = other.in4;
+    out1 = other.out1, out2 = other.out2, out3 = other.out3, out4 = other.out4;
+}
+
 void kxsp_filter_kx_moog::setFrequency(float hz)
 {
     if (hz == frequency)

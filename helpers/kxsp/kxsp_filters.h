@@ -208,6 +208,9 @@ public:
     // left one meets it with one sign and the right one with the other.
     // other must outlive this filter.
     void shareOffsetWith(kxsp_filter_kx_moog& other) { teenyNoise = other.teenyNoise; }
+    // Takes other's rate, settings, coefficients and stages, so that it goes
+    // on where other stands; the offset stays this filter's own.
+    void takeOver(const kxsp_filter_kx_moog& other);
 
     // One step of the ladder below; the offset flips on every sample.
     float process(float x) override

@@ -282,23 +282,3 @@ void kxsp_downsampler::process(const float* in, int n, float* out)
         from = to;
     }
 }
-
-// ---------------------------------------------------------------- delay
-
-void kxsp_latency_delay::setDelay(int samples)
-{
-    delay = samples < 0 ? 0 : (samples > kMaxDelay ? kMaxDelay : samples);
-    clear();
-}
-
-void kxsp_latency_delay::clear()
-{
-    std::memset(line, 0, sizeof line);
-}
-
-void kxsp_latency_delay::process(const float* in, int n, float* out)
-{
-    std::memcpy(line + delay, in, sizeof(float) * n);
-    std::memcpy(out, line, sizeof(float) * n);
-    std::memmove(line, line + n, sizeof(float) * delay);
-}

@@ -143,20 +143,3 @@ private:
     kxsp_halfband_decimator stages[kxspOversamplingMaxStages];
     alignas(16) float between[kxspOversamplingMaxRun * kxspOversamplingMaxFactor / 2] = {};
 };
-
-// A delay of a whole number of samples, up to kMaxDelay, for what bypasses
-// the cascade and has to arrive with it.
-class kxsp_latency_delay {
-public:
-    static constexpr int kMaxDelay = 64;
-    // Clears the state.
-    void setDelay(int samples);
-    int getDelay() const { return delay; }
-    void clear();
-    // n at most kxspOversamplingMaxRun; out may be in.
-    void process(const float* in, int n, float* out);
-
-private:
-    int delay = 0;
-    float line[kMaxDelay + kxspOversamplingMaxRun] = {};
-};

@@ -22,6 +22,8 @@ constexpr double kRate = 44100.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kOversampling = TressmorCore::kOversamplingParameter;
 constexpr int kMode = 8;
+constexpr int kFilterFrequency = 21;
+constexpr int kFilterResonance = 22;
 constexpr int kEngineTypes[] = {12, 16, 20};  // Hi, Mid, Lo
 constexpr int kFirstKnobs[] = {9, 13, 17};
 constexpr float kDistortType = 0.428571f;  // Engine Type "Distort", as the programs store it
@@ -219,28 +221,43 @@ struct LinearCase {
     const char* name;
     const char* program;
     bool distortAtZero;  // every band on Distort with AMT 0: linear, but oversampled
+    // The resonant low-pass moved from the program's wide-open setting (host
+    // values; negative keeps the program's), with a level low enough that
+    // its clamp never acts: it must keep its 1x response at every factor.
+    float filterFrequency = -1.0f, filterResonance = -1.0f;
+    float level = 0.25f;
+
+    void apply(CoreRig& rig) const
+    {
+        if (distortAtZero)
+            rig.allBands(kDistortType, 0.0f);
+        if (filterFrequency >= 0.0f)
+            rig.core.setParameterValue(kFilterFrequency, filterFrequency);
+        if (filterResonance >= 0.0f)
+            rig.core.setParameterValue(kFilterResonance, filterResonance);
+    }
 };
-constexpr LinearCase kLinearCases[] = {
+const LinearCase kLinearCases[] = {
     {"Thru, Multi", "Multi Init", false},
     {"Thru, Series", "Series Init", false},
     {"Distort AMT 0, Multi", "Multi Init", true},
     {"Distort AMT 0, Series", "Series Init", true},
+    {"Thru, resonant low-pass at 1.7 kHz, Multi", "Multi Init", false, 0.6f, 0.5f, 0.02f},
+    {"Distort AMT 0, low-pass at 5 kHz, Series", "Series Init", true, 0.78f, 0.2f, 0.05f},
 };
 
 // Where the engines are linear the N x output is the 1x output delayed by the
 // reported latency: within -60 dB for noise below 18 kHz.
 TEST(TressmorCoreOversamplingSound, LinearEnginesGiveTheOneXSoundDelayedByTheLatency)
 {
-    const std::vector<float> noise = testsupport::bandLimitedNoise(22050, 17300.0, kRate, 0.25f, 5u);
     for (const LinearCase& c : kLinearCases) {
+        const std::vector<float> noise = testsupport::bandLimitedNoise(22050, 17300.0, kRate, c.level, 5u);
         CoreRig plain(c.program);
-        if (c.distortAtZero)
-            plain.allBands(kDistortType, 0.0f);
+        c.apply(plain);
         const std::vector<float> reference = plain.render(noise);
         for (const FactorCase& f : kFactors) {
             CoreRig rig(c.program, f.value);
-            if (c.distortAtZero)
-                rig.allBands(kDistortType, 0.0f);
+            c.apply(rig);
             ASSERT_EQ(rig.core.latencySamples(), f.latency);
             const std::vector<float> out = rig.render(noise, 100);
             EXPECT_LT(differenceDb(out, reference, f.latency, 4410), -60.0) << c.name << ", " << f.factor << "x";
@@ -252,17 +269,15 @@ TEST(TressmorCoreOversamplingSound, LinearEnginesGiveTheOneXSoundDelayedByTheLat
 // reported latency, one sample either way is clearly worse.
 TEST(TressmorCoreOversamplingSound, AnImpulseArrivesExactlyTheLatencyLater)
 {
-    std::vector<float> impulse(2048, 0.0f);
-    impulse[1000] = 0.5f;
     for (const LinearCase& c : kLinearCases) {
+        std::vector<float> impulse(2048, 0.0f);
+        impulse[1000] = 2.0f * c.level;
         CoreRig plain(c.program);
-        if (c.distortAtZero)
-            plain.allBands(kDistortType, 0.0f);
+        c.apply(plain);
         const std::vector<float> reference = plain.render(impulse);
         for (const FactorCase& f : kFactors) {
             CoreRig rig(c.program, f.value);
-            if (c.distortAtZero)
-                rig.allBands(kDistortType, 0.0f);
+            c.apply(rig);
             const std::vector<float> out = rig.render(impulse, 64);
             double best = 1e30;
             size_t bestLag = 0;
@@ -316,20 +331,30 @@ TEST(TressmorCoreOversamplingSound, OversampledEnginesFoldFarLessOfAFiveKilohert
     }
 }
 
-// The two programs that alias most drive the resonant low-pass's clamp and
-// the compressor, which run at the effect's rate and make most of their
-// aliases: oversampled engines take off what the engines fold, and never add.
-TEST(TressmorCoreOversamplingSound, TheProgramsThatAliasMostNeverAliasMoreOversampled)
+// The two programs that alias most at 1x fold through every nonlinear stage:
+// their engines, the resonant low-pass's clamp (in its feedback loop) and the
+// compressor's gain. Oversampled, they reach what the whole chain gives
+// oversampled offline (tressmor-render --oversample).
+TEST(TressmorCoreOversamplingSound, TheProgramsThatAliasMostReachTheWholeChainFigures)
 {
+    struct ProgramCase {
+        const char* program;
+        double atOneAtLeast;
+        double limitsDb[3];  // at most, at 2x, 4x, 8x
+    };
+    const ProgramCase cases[] = {
+        {"Superfuzz Bigmuff", -7.0, {-12.2, -15.1, -22.1}},
+        {"Warp Factor", -16.0, {-24.3, -41.2, -47.8}},
+    };
     const size_t settle = 22050;
     const std::vector<float> tone = sine(5000.0, 0.5, settle + 44100);
-    for (const char* program : {"Superfuzz Bigmuff", "Warp Factor"}) {
-        CoreRig plain(program);
-        const double atOne = testsupport::aliasDb(plain.render(tone, 512), settle, kRate, 5000.0);
-        for (const FactorCase& f : kFactors) {
-            CoreRig rig(program, f.value);
+    for (const ProgramCase& c : cases) {
+        CoreRig plain(c.program);
+        EXPECT_GT(testsupport::aliasDb(plain.render(tone, 512), settle, kRate, 5000.0), c.atOneAtLeast) << c.program;
+        for (int k = 0; k < 3; ++k) {
+            CoreRig rig(c.program, kFactors[k].value);
             const double db = testsupport::aliasDb(rig.render(tone, 512), settle, kRate, 5000.0);
-            EXPECT_LT(db, atOne) << program << " at " << f.factor << "x";
+            EXPECT_LE(db, c.limitsDb[k]) << c.program << " at " << kFactors[k].factor << "x";
         }
     }
 }

@@ -196,21 +196,4 @@ TEST(KxspOversamplerDesign, UpsamplerRejectsImages)
     }
 }
 
-TEST(KxspOversamplerDelay, DelaysByWholeSamplesInPlace)
-{
-    kxsp_latency_delay delay;
-    delay.setDelay(36);
-    std::vector<float> ramp(100);
-    for (size_t n = 0; n < ramp.size(); ++n)
-        ramp[n] = static_cast<float>(n + 1);
-    std::vector<float> out = ramp;
-    for (size_t done = 0; done < out.size();) {
-        const int n = static_cast<int>(std::min<size_t>(done % 2 ? 32 : 5, out.size() - done));
-        delay.process(out.data() + done, n, out.data() + done);
-        done += n;
-    }
-    for (size_t n = 0; n < out.size(); ++n)
-        EXPECT_EQ(out[n], n < 36 ? 0.0f : ramp[n - 36]) << n;
-}
-
 }  // namespace
