@@ -275,17 +275,15 @@ private:
     // One run of up to kControlInterval samples from offset, between two control steps.
     template <bool kSeries, int kChannels>
     void processRun(float* const* inputs, float* const* outputs, int offset, int n);
-    // The resonant low-pass and the compressor of one phase, in place on a
-    // run of samples per channel.
-    template <int kChannels>
-    void filterAndCompress(float* const (&x)[kChannels], int n, int phase);
-    // The oversampled path's high-rate runs through the phases: sample j
-    // goes through phase j modulo the factor.
+    // The resonant low-pass and the compressor of one phase on a run of
+    // samples: in(c, i) gives sample i of channel c, out(i, y) takes the
+    // results of sample i, a float per channel.
+    template <int kChannels, class Input, class Output>
+    void filterAndCompress(const Input& in, const Output& out, int n, int phase);
+    // The oversampled path's high-rate runs through the phases, in place:
+    // sample j goes through phase j modulo the factor.
     template <int kChannels>
     void filterAndCompressPhases(int n);
-    // Output level, DC filter and clip into the host's buffers.
-    template <int kChannels>
-    void outputStage(float* const (&x)[kChannels], float* const* outputs, int offset, int n);
     // After a change of factor, the phases that come into use go on from
     // where phase 0 stands.
     void followOversamplingFactor();

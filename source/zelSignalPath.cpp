@@ -393,11 +393,12 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
     }
 
     // The engines, the low-pass and the compressor at the effect's rate, or
-    // oversampled (or fading between the two).
+    // oversampled (or fading between the two); then the output stage.
     float* rows[kChannels];
     for (int c = 0; c < kChannels; ++c)
         rows[c] = band[kBandLo][c];
-    if (oversampling.begin()) {
+    const bool oversampled = oversampling.begin();
+    if (oversampled) {
         followOversamplingFactor();
         oversampling.runEngines<kSeries, kChannels>(band, curEngine, peak, n);
         filterAndCompressPhases<kChannels>(n);
@@ -418,31 +419,67 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
             } else {
                 for (int b = 0; b < kZelBandCount; ++b)
                     curEngine[b][c]->processRun(band[b][c], n);
-                for (int i = 0; i < n; ++i)
-                    rows[c][i] = (band[kBandLo][c][i] + band[kBandMid][c][i]) + band[kBandHi][c][i];
             }
         }
-        filterAndCompress<kChannels>(rows, n, 0);
     }
     for (int b = 0; b < kZelBandCount; ++b)
         bandState(b).peak = peak[b];
-    outputStage<kChannels>(rows, outputs, offset, n);
+
+    // At the effect's rate the low-pass, the compressor and the output stage
+    // share one loop, so that their recurrences overlap.
+    auto bandSum = [&](int c, int i) {
+        if constexpr (kSeries)
+            return band[kBandLo][c][i];
+        else
+            return (band[kBandLo][c][i] + band[kBandMid][c][i]) + band[kBandHi][c][i];
+    };
+    auto finish = [&](const auto& toOutput) {
+        if (!oversampled) {
+            filterAndCompress<kChannels>(bandSum, toOutput, n, 0);
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            float y[kChannels];
+            for (int c = 0; c < kChannels; ++c)
+                y[c] = rows[c][i];
+            toOutput(i, y);
+        }
+    };
+    // Output level, DC filter and clip into the host's buffers.
+    if constexpr (kChannels == 2) {
+        DcStereoRun dc(dcFilter, dcCoefficient);
+        finish([&](int i, const float(&y)[kChannels]) {
+            const TressmorFrame level = TressmorFrame{y[0], y[1]} * outputGain;
+            const kxsp_lanes2d centred = dc.step(__builtin_convertvector(level, kxsp_lanes2d));
+            const TressmorFrame out = clipUnit(__builtin_convertvector(centred, TressmorFrame));
+            outputs[0][offset + i] = out[0];
+            outputs[1][offset + i] = out[1];
+        });
+    } else {
+        finish([&](int i, const float(&y)[kChannels]) {
+            outputs[0][offset + i] = clipUnit(dcFilter[0].step(y[0] * outputGain, dcCoefficient));
+        });
+    }
 }
 
-template <int kChannels>
-void Tressmor::filterAndCompress(float* const (&x)[kChannels], int n, int phase)
+template <int kChannels, class Input, class Output>
+void Tressmor::filterAndCompress(const Input& in, const Output& out, int n, int phase)
 {
     kxsp_compressor::Run dynamics(phaseCompressor(phase));
+    float y[kChannels];
     if constexpr (kChannels == 2) {
         kxsp_moog_stereo_run filters(phaseFilter(phase, 0), phaseFilter(phase, 1));
         for (int i = 0; i < n; ++i) {
-            const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{x[0][i], x[1][i]});
-            dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), x[0][i], x[1][i]);
+            const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{in(0, i), in(1, i)});
+            dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), y[0], y[1]);
+            out(i, y);
         }
     } else {
         kxsp_moog_mono_run filters(phaseFilter(phase, 0));
-        for (int i = 0; i < n; ++i)
-            x[0][i] = dynamics.processMono(filters.step(x[0][i]));
+        for (int i = 0; i < n; ++i) {
+            y[0] = dynamics.processMono(filters.step(in(0, i)));
+            out(i, y);
+        }
     }
 }
 
@@ -451,39 +488,18 @@ void Tressmor::filterAndCompressPhases(int n)
 {
     const int factor = oversampling.runningFactor();
     alignas(16) float lanes[kChannels][kControlInterval];
-    float* rows[kChannels];
-    for (int c = 0; c < kChannels; ++c)
-        rows[c] = lanes[c];
     for (int phase = 0; phase < factor; ++phase) {
         for (int c = 0; c < kChannels; ++c) {
             const float* high = oversampling.highRate(c) + phase;
             for (int i = 0; i < n; ++i)
                 lanes[c][i] = high[i * factor];
         }
-        filterAndCompress<kChannels>(rows, n, phase);
-        for (int c = 0; c < kChannels; ++c) {
-            float* high = oversampling.highRate(c) + phase;
-            for (int i = 0; i < n; ++i)
-                high[i * factor] = lanes[c][i];
-        }
-    }
-}
-
-template <int kChannels>
-void Tressmor::outputStage(float* const (&x)[kChannels], float* const* outputs, int offset, int n)
-{
-    if constexpr (kChannels == 2) {
-        DcStereoRun dc(dcFilter, dcCoefficient);
-        for (int i = 0; i < n; ++i) {
-            const TressmorFrame level = TressmorFrame{x[0][i], x[1][i]} * outputGain;
-            const kxsp_lanes2d centred = dc.step(__builtin_convertvector(level, kxsp_lanes2d));
-            const TressmorFrame out = clipUnit(__builtin_convertvector(centred, TressmorFrame));
-            outputs[0][offset + i] = out[0];
-            outputs[1][offset + i] = out[1];
-        }
-    } else {
-        for (int i = 0; i < n; ++i)
-            outputs[0][offset + i] = clipUnit(dcFilter[0].step(x[0][i] * outputGain, dcCoefficient));
+        filterAndCompress<kChannels>([&](int c, int i) { return lanes[c][i]; },
+                                     [&](int i, const float(&y)[kChannels]) {
+                                         for (int c = 0; c < kChannels; ++c)
+                                             oversampling.highRate(c)[phase + i * factor] = y[c];
+                                     },
+                                     n, phase);
     }
 }
 
