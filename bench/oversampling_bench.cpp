@@ -7,18 +7,22 @@
 // The measurement (alias_measure.h) takes exactly one second of output after
 // half a second of settling.
 //
-// The plug-in's own Oversampling choice (the band engines at the multiple
-// rate, the rest at 44.1 kHz), driven through the core as the LV2, CLAP and
-// VST3 editions drive it: the real-time factor ("x_realtime") at 1x, 2x, 4x
-// and 8x of "Multi Init" (its Thru bands are only delayed), of every band on
-// Distort at AMT 0 (linear, so the cost is the resampling's) and of the
-// heaviest setting in Multi and Series; and the resampling stages alone as the
-// Multi path runs them (three bands up and one sum down per channel, stereo),
-// whose time over a setting's time at the same factor is their share.
+// The plug-in's own Oversampling choice (the band engines, the resonant
+// low-pass and the compressor at the multiple rate, the crossovers and the
+// output stage at 44.1 kHz), driven through the core as the LV2, CLAP and
+// VST3 editions drive it: "alias_dB" of the same sine and programs measured
+// the same way ("InPluginAliasing"); the real-time factor ("x_realtime") at
+// 1x, 2x, 4x and 8x of "Multi Init" (every band Thru: their sum goes up
+// through one cascade per channel), of every band on Distort at AMT 0
+// (linear) and of the heaviest setting in Multi and Series; and the
+// resampling stages alone as the Multi path runs them (one or three routes up
+// and their sum down per channel, stereo), whose time over a setting's time
+// at the same factor is their share.
 //
 //   build-test/bench/tressmor_bench --benchmark_filter='Oversampled|InPlugin|Resampling'
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -140,6 +144,13 @@ std::vector<float> busySignal()
 
 constexpr uint32_t kBlock = 512;
 
+// The Oversampling choice's host value for a factor.
+float choiceOf(int factor)
+{
+    return factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f));
+}
+
+
 // Arguments: the setting, the factor.
 void BM_InPluginOversampling(benchmark::State& state)
 {
@@ -148,8 +159,7 @@ void BM_InPluginOversampling(benchmark::State& state)
     core.setMaxBlockSize(kBlock);
     applySetting(core, static_cast<int>(state.range(0)));
     const int factor = static_cast<int>(state.range(1));
-    core.setParameterValue(TressmorCore::kOversamplingParameter,
-                           factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f)));
+    core.setParameterValue(TressmorCore::kOversamplingParameter, choiceOf(factor));
     core.reset();
     const std::vector<float> signal = busySignal();
     std::vector<float> left(kBlock), right(kBlock);
@@ -177,11 +187,64 @@ void BM_InPluginOversampling(benchmark::State& state)
 BENCHMARK(BM_InPluginOversampling)
     ->ArgsProduct({{kMultiInit, kLinearEngines, kHeaviestMulti, kHeaviestSeries}, {1, 2, 4, 8}});
 
-// Argument: the factor. The resampling the Multi path does for one block of
-// 512 stereo frames with every band oversampled, in runs of 32.
+int programNamed(TressmorCore& core, const std::string& name)
+{
+    char text[64];
+    for (int p = 0; p < core.programCount(); ++p)
+        if (core.programName(p, text, sizeof text) && name == text)
+            return p;
+    return 0;
+}
+
+// The left output of the sine through a program at a factor, in blocks of 512.
+std::vector<float> renderInPlugin(const std::string& program, int factor, const std::vector<float>& tone)
+{
+    TressmorCore core(nullptr);
+    core.setSampleRate(kRate);
+    core.setMaxBlockSize(kBlock);
+    core.selectProgram(programNamed(core, program));
+    core.setParameterValue(TressmorCore::kOversamplingParameter, choiceOf(factor));
+    core.reset();
+    std::vector<float> left(tone.size()), right(tone.size());
+    for (size_t start = 0; start < tone.size(); start += kBlock) {
+        const uint32_t frames = static_cast<uint32_t>(std::min<size_t>(kBlock, tone.size() - start));
+        const float* ins[2] = {tone.data() + start, tone.data() + start};
+        float* outs[2] = {left.data() + start, right.data() + start};
+        coreProcessBlock block;
+        block.inputs = ins;
+        block.inputCount = 2;
+        block.outputs = outs;
+        block.outputCount = 2;
+        block.frames = frames;
+        core.process(block);
+    }
+    return left;
+}
+
+// Arguments: the program, the factor.
+void BM_InPluginAliasing(benchmark::State& state)
+{
+    const std::string program = kPrograms[state.range(0)];
+    const int factor = static_cast<int>(state.range(1));
+    const std::vector<float> tone = sine()[0];
+    std::vector<float> output;
+    for (auto _ : state) {
+        output = renderInPlugin(program, factor, tone);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetLabel(program + " " + std::to_string(factor) + "x");
+    state.counters["alias_dB"] = testsupport::aliasDb(output, kSettle, kRate, kTone);
+}
+BENCHMARK(BM_InPluginAliasing)->ArgsProduct({{0, 1}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
+
+// Arguments: the factor, the routes up per channel. The resampling the Multi
+// path does for one block of 512 stereo frames, in runs of 32: one route up
+// when every band is Thru (their sum), three when every band distorts, and
+// one sum down.
 void BM_ResamplingStages(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
+    const int routes = static_cast<int>(state.range(1));
     kxsp_upsampler up[2][3];
     kxsp_downsampler down[2];
     for (auto& channel : up)
@@ -198,20 +261,20 @@ void BM_ResamplingStages(benchmark::State& state)
         for (int c = 0; c < 2; ++c)
             for (uint32_t run = 0; run < kBlock; run += kxspOversamplingMaxRun) {
                 const int n = kxspOversamplingMaxRun;
-                for (int b = 0; b < 3; ++b) {
-                    up[c][b].process(signal.data() + position + run, n, high.data());
+                for (int r = 0; r < routes; ++r) {
+                    up[c][r].process(signal.data() + position + run, n, high.data());
                     for (int i = 0; i < n * factor; ++i)
-                        sum[i] = b == 0 ? high[i] : sum[i] + high[i];
+                        sum[i] = r == 0 ? high[i] : sum[i] + high[i];
                 }
                 down[c].process(sum.data(), n, out.data() + run);
             }
         benchmark::DoNotOptimize(out[0]);
         position += kBlock;
     }
-    state.SetLabel(std::to_string(factor) + "x");
+    state.SetLabel(std::to_string(factor) + "x, " + std::to_string(routes) + (routes == 1 ? " route" : " routes"));
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ResamplingStages)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_ResamplingStages)->ArgsProduct({{2, 4, 8}, {1, 3}});
 
 }  // namespace
