@@ -195,6 +195,7 @@ void Tressmor::suspend()
     for (TressmorDcFilter& dc : dcFilter)
         dc.clear();
     oversampling.reset();
+    followOversamplingFactor();
     setAllSmoothersToTargets();
     for (int band = 0; band < kZelBandCount; ++band)
         bandState(band).peak = 0.0f;
