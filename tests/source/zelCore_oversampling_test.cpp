@@ -5,6 +5,7 @@
 // the audio thread with the choice moving every block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -355,6 +356,37 @@ TEST(TressmorCoreOversamplingSound, TheProgramsThatAliasMostReachTheWholeChainFi
             CoreRig rig(c.program, kFactors[k].value);
             const double db = testsupport::aliasDb(rig.render(tone, 512), settle, kRate, 5000.0);
             EXPECT_LE(db, c.limitsDb[k]) << c.program << " at " << kFactors[k].factor << "x";
+        }
+    }
+}
+
+// A NaN or an infinity in the input reaches every phase of the oversampled
+// low-pass and compressor (and the engines' and cascades' state); within a
+// few control steps of finite input the output is finite again and plays
+// the program's sound, as at 1x.
+TEST(TressmorCoreOversamplingSound, NonFiniteInputPassesAndTheSoundComesBack)
+{
+    const std::vector<float> tone = sine(1000.0, 0.5, 8192);
+    std::vector<float> poisoned = tone;
+    poisoned[1000] = NAN;
+    poisoned[1001] = INFINITY;
+    poisoned[1002] = -INFINITY;
+    for (const char* program : {"Superfuzz Bigmuff", "Warp Factor", "Series Init"}) {
+        for (const FactorCase& f : kFactors) {
+            CoreRig clean(program, f.value), rig(program, f.value);
+            const std::vector<float> reference = clean.render(tone);
+            const std::vector<float> out = rig.render(poisoned);
+            size_t lastNonFinite = 0;
+            for (size_t n = 0; n < out.size(); ++n)
+                if (!std::isfinite(out[n]))
+                    lastNonFinite = n;
+            EXPECT_LT(lastNonFinite, 1500u) << program << " at " << f.factor << "x";
+            double peak = 0.0, referencePeak = 0.0;
+            for (size_t n = 6000; n < out.size(); ++n) {
+                peak = std::max(peak, std::fabs(static_cast<double>(out[n])));
+                referencePeak = std::max(referencePeak, std::fabs(static_cast<double>(reference[n])));
+            }
+            EXPECT_NEAR(peak, referencePeak, 0.05 * referencePeak) << program << " at " << f.factor << "x";
         }
     }
 }
