@@ -150,6 +150,19 @@ float choiceOf(int factor)
     return factor == 1 ? 0.0f : (factor == 2 ? 1.0f / 3.0f : (factor == 4 ? 2.0f / 3.0f : 1.0f));
 }
 
+// One block of the same input on both channels through the core.
+void processStereo(TressmorCore& core, const float* in, float* left, float* right, uint32_t frames)
+{
+    const float* ins[2] = {in, in};
+    float* outs[2] = {left, right};
+    coreProcessBlock block;
+    block.inputs = ins;
+    block.inputCount = 2;
+    block.outputs = outs;
+    block.outputCount = 2;
+    block.frames = frames;
+    core.process(block);
+}
 
 // Arguments: the setting, the factor.
 void BM_InPluginOversampling(benchmark::State& state)
@@ -167,15 +180,7 @@ void BM_InPluginOversampling(benchmark::State& state)
     for (auto _ : state) {
         if (position + kBlock > signal.size())
             position = 0;
-        const float* ins[2] = {signal.data() + position, signal.data() + position};
-        float* outs[2] = {left.data(), right.data()};
-        coreProcessBlock block;
-        block.inputs = ins;
-        block.inputCount = 2;
-        block.outputs = outs;
-        block.outputCount = 2;
-        block.frames = kBlock;
-        core.process(block);
+        processStereo(core, signal.data() + position, left.data(), right.data(), kBlock);
         benchmark::DoNotOptimize(left[0]);
         position += kBlock;
     }
@@ -208,15 +213,7 @@ std::vector<float> renderInPlugin(const std::string& program, int factor, const 
     std::vector<float> left(tone.size()), right(tone.size());
     for (size_t start = 0; start < tone.size(); start += kBlock) {
         const uint32_t frames = static_cast<uint32_t>(std::min<size_t>(kBlock, tone.size() - start));
-        const float* ins[2] = {tone.data() + start, tone.data() + start};
-        float* outs[2] = {left.data() + start, right.data() + start};
-        coreProcessBlock block;
-        block.inputs = ins;
-        block.inputCount = 2;
-        block.outputs = outs;
-        block.outputCount = 2;
-        block.frames = frames;
-        core.process(block);
+        processStereo(core, tone.data() + start, left.data() + start, right.data() + start, frames);
     }
     return left;
 }
