@@ -38,6 +38,7 @@ void oversamplingInfo(coreParameterInfo& info)
     info.minimum = 0.0f;
     info.maximum = static_cast<float>(kZelOversamplingChoices - 1);
     info.defaultValue = 0.0f;
+    info.changesLatency = true;
 }
 
 bool oversamplingFromText(const char* text, float& value)

@@ -151,6 +151,7 @@ void clapPlugin::onMainThread()
 {
     if (movedByController.exchange(false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty(host);
+    passOnLatencyChange();
 }
 
 // ---------------------------------------------------------------- processing
@@ -335,13 +336,21 @@ void clapPlugin::valuesChanged()
 }
 
 // The format changes latency only across a restart: an active instance asks
-// for one and reports the new latency when it is activated again.
+// for one and reports the new latency when it is activated again. The request
+// goes out from the main thread, in the host's on_main_thread call: a host
+// may ignore one made on its audio thread, and one that restarts at once
+// would tear down the editor inside the editor's own click.
 void clapPlugin::latencyChanged()
 {
-    if (active && host->request_restart != nullptr)
+    if (!latencyMoved.exchange(true) && host->request_callback != nullptr)
+        host->request_callback(host);
+}
+
+void clapPlugin::passOnLatencyChange()
+{
+    // An inactive instance tells the host when it is activated.
+    if (latencyMoved.exchange(false) && active && host->request_restart != nullptr)
         host->request_restart(host);
-    else if (effect != nullptr)
-        reportedLatency = effect->latencySamples();
 }
 
 // ---------------------------------------------------------------- ports

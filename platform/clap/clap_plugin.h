@@ -101,6 +101,8 @@ private:
     void addEvent(const clap_event_header& event, uint32_t offset);
     bool sendParameterValue(const clap_output_events* out, uint32_t time, int index, float hostValue);
     void editorStarted();
+    // Main thread: asks the host for the restart a latency change needs.
+    void passOnLatencyChange();
     void editorStopped();
 
     clap_plugin record{};
@@ -124,6 +126,8 @@ private:
     // Set on the audio thread when a MIDI controller moved a parameter: the
     // main thread then tells the host the session changed.
     std::atomic<bool> movedByController{false};
+    // Set by a latency change on any thread, taken on the main thread.
+    std::atomic<bool> latencyMoved{false};
 
     // Event arrays of one run; full arrays end the run at the next event.
     static constexpr uint32_t kBatchCapacity = 256;

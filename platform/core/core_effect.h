@@ -86,6 +86,11 @@ struct coreParameterInfo {
     // speaks the host value 0..1 instead (or, for a choice, its step), so
     // that sessions and programs come back exactly.
     bool naturalRoundTrips = true;
+    // Whether a change moves the latency the effect reports. Such a value is
+    // not sample-accurate (the effect fades over to it); an edition applies
+    // it when the host sets it, so that the latency it answers next is the
+    // new one.
+    bool changesLatency = false;
 };
 
 // What the effect tells the edition it runs in. Every call has a neutral

@@ -207,7 +207,9 @@ tresult Plugin::setState(IBStream* state)
     std::vector<uint8_t> bytes;
     if (!readToEnd(state, bytes, kStateLimit))
         return kResultFalse;
-    return core->loadState(bytes.data(), bytes.size()) ? kResultOk : kResultFalse;
+    const bool loaded = core->loadState(bytes.data(), bytes.size());
+    deliverLatencyChange();
+    return loaded ? kResultOk : kResultFalse;
 }
 
 tresult Plugin::getState(IBStream* state)
@@ -519,8 +521,9 @@ tresult Plugin::setParamNormalized(ParamID id, ParamValue value)
         // at its sample; here it would land early (and hosts call this for
         // the controller's display, often after the fact). Between runs
         // nothing else would set it.
-        if (!processing.load(std::memory_order_relaxed))
+        if (!processing.load(std::memory_order_relaxed) || changesLatency(id))
             core->setParameterValue(static_cast<int>(id), static_cast<float>(limitedNormalized(value)));
+        deliverLatencyChange();
         return kResultOk;
     case ParamKind::Program: {
         const int program = programFromNormalized(value);
@@ -721,6 +724,27 @@ void Plugin::latencyChanged()
     pendingRestart.fetch_or(kLatencyChanged, std::memory_order_relaxed);
 }
 
+// A host without a run loop for the plug-in (one without an editor open, or
+// a headless one) would hear of a new latency only at its next
+// reactivation, and meanwhile play the track out of line. So the host's own
+// calls that change it on the user-interface thread (a value set, a state
+// loaded) tell it before they return. Only the latency flag goes out here:
+// the value report waits for the timer as before.
+void Plugin::deliverLatencyChange()
+{
+    if (handler == nullptr)
+        return;
+    const int32 before = pendingRestart.fetch_and(~kLatencyChanged, std::memory_order_relaxed);
+    if ((before & kLatencyChanged) != 0)
+        handler->restartComponent(kLatencyChanged);
+}
+
+bool Plugin::changesLatency(ParamID id) const
+{
+    coreParameterInfo info;
+    return core->parameterInfo(static_cast<int>(id), info) && info.changesLatency;
+}
+
 void Plugin::adoptRunLoop(Linux::IRunLoop* loop)
 {
     if (timer == nullptr)
@@ -741,8 +765,10 @@ void Plugin::onTimer(void* self)
 
 void Plugin::deliverRestarts()
 {
+    if (handler == nullptr)
+        return;
     const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed);
-    if (flags != 0 && handler != nullptr)
+    if (flags != 0)
         handler->restartComponent(flags);
 }
 

@@ -138,6 +138,8 @@ private:
 
     static void onTimer(void* self);
     void deliverRestarts();
+    void deliverLatencyChange();
+    bool changesLatency(ParamID id) const;
     void stopTimer();
     void reportValues(IParameterChanges* out);
     bool isEffectParameter(int index) const { return index >= 0 && index < core->parameterCount(); }
