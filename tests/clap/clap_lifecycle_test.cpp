@@ -217,6 +217,42 @@ TEST_F(ClapLifecycle, RenderModesAreTakenAndTheLatencyIsZero)
     EXPECT_EQ(instance.host.log.restartRequests, 0);
 }
 
+// The Oversampling choice moved inside a block (on the audio thread) asks
+// for no restart there, where a host may ignore it: it asks for the main
+// thread, and the restart request goes out from on_main_thread, once; the
+// reactivation then tells the host the new latency. An inactive instance
+// moved from the main thread asks for no restart and tells it when
+// activated.
+TEST_F(ClapLifecycle, ALatencyChangeAsksForItsRestartFromTheMainThread)
+{
+    const clap_plugin_latency* latency = instance.ext<clap_plugin_latency>(CLAP_EXT_LATENCY);
+    HostLog& log = instance.host.log;
+    ASSERT_TRUE(instance.activate());
+    InputEvents events;
+    events.param(10, 26, 2.0);  // 4x
+    ASSERT_EQ(play(256, &events), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(log.restartRequests, 0);
+    EXPECT_GE(log.callbackRequests, 1);
+    instance.clap()->on_main_thread(instance.clap());
+    EXPECT_EQ(log.restartRequests, 1);
+    instance.clap()->on_main_thread(instance.clap());
+    EXPECT_EQ(log.restartRequests, 1);
+    instance.deactivate();
+    ASSERT_TRUE(instance.activate());
+    EXPECT_EQ(log.latencyChanges, 1);
+    EXPECT_EQ(latency->get(instance.clap()), 36u);
+
+    instance.deactivate();
+    InputEvents toEight;
+    toEight.param(0, 26, 3.0);
+    instance.params()->flush(instance.clap(), toEight.clapList(), nullptr);
+    instance.clap()->on_main_thread(instance.clap());
+    EXPECT_EQ(log.restartRequests, 1);
+    ASSERT_TRUE(instance.activate());
+    EXPECT_EQ(log.latencyChanges, 2);
+    EXPECT_EQ(latency->get(instance.clap()), 38u);
+}
+
 // The format lets the main thread read values, save and load state and load
 // presets while the audio thread processes; neither side may see the other's
 // half-written data (the ThreadSanitizer phase runs this).

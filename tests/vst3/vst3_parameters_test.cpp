@@ -286,6 +286,45 @@ TEST(Vst3Parameters, AProgramChosenByTheHostIsToldBackLaterNotFromInsideTheCall)
     instance.controller->setComponentHandler(&instance.handler);
 }
 
+// A host that offers the plug-in no run loop (no editor open, or a headless
+// one) hears of a new latency before the call that moved it returns, even
+// while it processes: the Oversampling choice applies at once, not at a
+// sample, so the latency it reads next is the new one. A state that brings
+// another choice tells it too; the same choice again tells nothing.
+TEST(Vst3Parameters, TheOversamplingLatencyIsToldBeforeTheHostsCallReturns)
+{
+    Editions editions;
+    ASSERT_TRUE(editions.ready());
+    vst3host::Instance& instance = *editions.vst3;
+    ComponentHandler handler;
+    ASSERT_EQ(instance.controller->setComponentHandler(&handler), kResultOk);
+
+    ASSERT_EQ(instance.controller->setParamNormalized(26, 2.0 / 3.0), kResultOk);
+    ASSERT_EQ(handler.restarts.size(), 1u);
+    EXPECT_EQ(handler.restarts[0], kLatencyChanged);
+    EXPECT_EQ(instance.processor->getLatencySamples(), 36u);
+    instance.controller->setParamNormalized(26, 2.0 / 3.0);
+    EXPECT_EQ(handler.restarts.size(), 1u);
+
+    MemoryStream atFour;
+    ASSERT_EQ(instance.component->getState(&atFour), kResultOk);
+    instance.controller->setParamNormalized(26, 1.0);
+    ASSERT_EQ(handler.restarts.size(), 2u);
+    EXPECT_EQ(instance.processor->getLatencySamples(), 38u);
+    atFour.position = 0;
+    ASSERT_EQ(instance.component->setState(&atFour), kResultOk);
+    ASSERT_EQ(handler.restarts.size(), 3u);
+    EXPECT_EQ(handler.restarts[2], kLatencyChanged);
+    EXPECT_EQ(instance.processor->getLatencySamples(), 36u);
+
+    // Any other parameter set while playing still waits for its sample.
+    const double before = instance.controller->getParamNormalized(21);
+    instance.controller->setParamNormalized(21, 0.25);
+    EXPECT_EQ(instance.controller->getParamNormalized(21), before);
+    EXPECT_EQ(handler.restarts.size(), 3u);
+    instance.controller->setComponentHandler(&instance.handler);
+}
+
 // Between runs a host's value lands on the controller's parameter at once;
 // while it processes, the value comes through process at its sample, so the
 // call alone moves nothing early.
