@@ -9,7 +9,8 @@
 // Beyond the sanitizers' own findings, the run stops on a broken promise: an
 // output sample that is not finite or lies outside -1..+1, a parameter value
 // outside its range or not finite, a load that was taken but does not save
-// back as the same record, a refused load that changed the instance.
+// back as the same record (a version 1 record: as the current version's of
+// the same values, at 1x), a refused load that changed the instance.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>
@@ -35,6 +36,22 @@ namespace {
 {
     std::fprintf(stderr, "broken promise: %s (%g)\n", what, detail);
     std::abort();
+}
+
+// What a record the instance took saves back as: itself, or for a version 1
+// record (26 values, from before the Oversampling choice) the current
+// version's record of the same values with the choice at 1x (0.0).
+std::vector<uint8_t> asCurrentRecord(const std::vector<uint8_t>& taken)
+{
+    constexpr size_t kHeader = 16, kOldValues = 26;
+    if (taken.size() < kHeader || taken[4] != 1 || taken[5] != 0 || taken[6] != 0 || taken[7] != 0)
+        return taken;
+    std::vector<uint8_t> current(taken.begin(), taken.begin() + kHeader + 4 * kOldValues);
+    current[4] = 2;
+    current[8] = static_cast<uint8_t>(kOldValues + 1);
+    current.insert(current.end(), 4, 0);  // 0.0f
+    current.insert(current.end(), taken.begin() + kHeader + 4 * kOldValues, taken.end());
+    return current;
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -213,7 +230,7 @@ private:
             }};
         const std::vector<uint8_t> before = save();
         if (state->load(plugin, &stream)) {
-            if (save() != reader.bytes)
+            if (save() != asCurrentRecord(reader.bytes))
                 fail("a record taken does not save back as itself", static_cast<double>(reader.bytes.size()));
         } else if (save() != before) {
             fail("a refused record changed the instance");

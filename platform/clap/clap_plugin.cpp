@@ -113,7 +113,7 @@ void clapPlugin::destroy()
 
 bool clapPlugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t maxFrames)
 {
-    if (effect == nullptr || active || !(sampleRate > 0.0) || sampleRate > 1e7)
+    if (effect == nullptr || active.load(std::memory_order_acquire) || !(sampleRate > 0.0) || sampleRate > 1e7)
         return false;
     effect->setSampleRate(sampleRate);
     effect->setMaxBlockSize(maxFrames);
@@ -123,7 +123,7 @@ bool clapPlugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t ma
     const uint32_t latency = effect->latencySamples();
     const bool latencyMoved = latency != reportedLatency;
     reportedLatency = latency;
-    active = true;
+    active.store(true, std::memory_order_release);
     if (latencyMoved && hostLatency != nullptr && hostLatency->changed != nullptr)
         hostLatency->changed(host);
     return true;
@@ -131,7 +131,7 @@ bool clapPlugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t ma
 
 void clapPlugin::deactivate()
 {
-    active = false;
+    active.store(false, std::memory_order_release);
 }
 
 bool clapPlugin::startProcessing()
@@ -339,17 +339,23 @@ void clapPlugin::valuesChanged()
 // for one and reports the new latency when it is activated again. The request
 // goes out from the main thread, in the host's on_main_thread call: a host
 // may ignore one made on its audio thread, and one that restarts at once
-// would tear down the editor inside the editor's own click.
+// would tear down the editor inside the editor's own click. An inactive
+// instance is changed only from the main thread (nothing processes) and
+// reports the new latency at once: a host loading a session reads it when it
+// activates the instance.
 void clapPlugin::latencyChanged()
 {
+    if (!active.load(std::memory_order_acquire)) {
+        reportedLatency = effect->latencySamples();
+        return;
+    }
     if (!latencyMoved.exchange(true) && host->request_callback != nullptr)
         host->request_callback(host);
 }
 
 void clapPlugin::passOnLatencyChange()
 {
-    // An inactive instance tells the host when it is activated.
-    if (latencyMoved.exchange(false) && active && host->request_restart != nullptr)
+    if (latencyMoved.exchange(false) && active.load(std::memory_order_acquire) && host->request_restart != nullptr)
         host->request_restart(host);
 }
 

@@ -119,7 +119,8 @@ private:
     const clap_host_latency* hostLatency = nullptr;
     const clap_host_preset_load* hostPresetLoad = nullptr;
 
-    bool active = false;
+    // Written on the main thread; read by a latency change on the audio thread too.
+    std::atomic<bool> active{false};
     uint32_t reportedLatency = 0;
     // Set while the host's own state load runs, which is no edit of the user's.
     bool loadingState = false;

@@ -221,8 +221,8 @@ TEST_F(ClapLifecycle, RenderModesAreTakenAndTheLatencyIsZero)
 // for no restart there, where a host may ignore it: it asks for the main
 // thread, and the restart request goes out from on_main_thread, once; the
 // reactivation then tells the host the new latency. An inactive instance
-// moved from the main thread asks for no restart and tells it when
-// activated.
+// moved from the main thread asks for no restart: it answers the new
+// latency from then on (a host loading a session reads it at activation).
 TEST_F(ClapLifecycle, ALatencyChangeAsksForItsRestartFromTheMainThread)
 {
     const clap_plugin_latency* latency = instance.ext<clap_plugin_latency>(CLAP_EXT_LATENCY);
@@ -249,8 +249,8 @@ TEST_F(ClapLifecycle, ALatencyChangeAsksForItsRestartFromTheMainThread)
     instance.clap()->on_main_thread(instance.clap());
     EXPECT_EQ(log.restartRequests, 1);
     ASSERT_TRUE(instance.activate());
-    EXPECT_EQ(log.latencyChanges, 2);
     EXPECT_EQ(latency->get(instance.clap()), 38u);
+    EXPECT_EQ(log.latencyChanges, 1);
 }
 
 // The format lets the main thread read values, save and load state and load
