@@ -83,18 +83,26 @@ std::vector<float> renderOnce(const std::string& program, int factor, const std:
     return collected.left;
 }
 
-void BM_OversampledAliasing(benchmark::State& state)
+// Arguments: the program, the factor. render(program, factor) gives the left
+// output of the sine; the case reports its aliases.
+template <class Render>
+void measureAliasing(benchmark::State& state, const Render& render)
 {
     const std::string program = kPrograms[state.range(0)];
     const int factor = static_cast<int>(state.range(1));
-    const auto input = sine();
     std::vector<float> output;
     for (auto _ : state) {
-        output = renderOnce(program, factor, input);
+        output = render(program, factor);
         benchmark::DoNotOptimize(output.data());
     }
     state.SetLabel(program + " " + std::to_string(factor) + "x");
     state.counters["alias_dB"] = testsupport::aliasDb(output, kSettle, kRate, kTone);
+}
+
+void BM_OversampledAliasing(benchmark::State& state)
+{
+    const auto input = sine();
+    measureAliasing(state, [&](const std::string& program, int factor) { return renderOnce(program, factor, input); });
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(input[0].size()) / kRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -218,19 +226,11 @@ std::vector<float> renderInPlugin(const std::string& program, int factor, const 
     return left;
 }
 
-// Arguments: the program, the factor.
 void BM_InPluginAliasing(benchmark::State& state)
 {
-    const std::string program = kPrograms[state.range(0)];
-    const int factor = static_cast<int>(state.range(1));
     const std::vector<float> tone = sine()[0];
-    std::vector<float> output;
-    for (auto _ : state) {
-        output = renderInPlugin(program, factor, tone);
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.SetLabel(program + " " + std::to_string(factor) + "x");
-    state.counters["alias_dB"] = testsupport::aliasDb(output, kSettle, kRate, kTone);
+    measureAliasing(state,
+                    [&](const std::string& program, int factor) { return renderInPlugin(program, factor, tone); });
 }
 BENCHMARK(BM_InPluginAliasing)->ArgsProduct({{0, 1}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond);
 
