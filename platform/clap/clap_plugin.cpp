@@ -131,15 +131,20 @@ bool clapPlugin::activate(double sampleRate, uint32_t /*minFrames*/, uint32_t ma
 
 void clapPlugin::deactivate()
 {
+    processing.store(false, std::memory_order_release);
     active.store(false, std::memory_order_release);
 }
 
 bool clapPlugin::startProcessing()
 {
+    processing.store(effect != nullptr, std::memory_order_release);
     return effect != nullptr;
 }
 
-void clapPlugin::stopProcessing() {}
+void clapPlugin::stopProcessing()
+{
+    processing.store(false, std::memory_order_release);
+}
 
 void clapPlugin::reset()
 {
@@ -353,6 +358,17 @@ void clapPlugin::latencyChanged()
         host->request_callback(host);
 }
 
+// A state loaded into an active instance that does not process (a host
+// opening a session activates it first): this is the host's own call on the
+// main thread, and nothing the plug-in does comes after it, so the restart
+// can be asked at once rather than waiting for an on_main_thread a host may
+// never call.
+void clapPlugin::passOnLatencyChangeBetweenBlocks()
+{
+    if (!processing.load(std::memory_order_acquire))
+        passOnLatencyChange();
+}
+
 void clapPlugin::passOnLatencyChange()
 {
     if (latencyMoved.exchange(false) && active.load(std::memory_order_acquire) && host->request_restart != nullptr)
@@ -437,6 +453,7 @@ bool clapPlugin::loadState(const clap_istream* stream)
     loadingState = true;
     const bool loaded = effect->loadState(data, size);
     loadingState = false;
+    passOnLatencyChangeBetweenBlocks();
     return loaded;
 }
 

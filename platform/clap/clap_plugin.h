@@ -103,6 +103,7 @@ private:
     void editorStarted();
     // Main thread: asks the host for the restart a latency change needs.
     void passOnLatencyChange();
+    void passOnLatencyChangeBetweenBlocks();
     void editorStopped();
 
     clap_plugin record{};
@@ -121,6 +122,8 @@ private:
 
     // Written on the main thread; read by a latency change on the audio thread too.
     std::atomic<bool> active{false};
+    // Between start_processing and stop_processing (audio thread).
+    std::atomic<bool> processing{false};
     uint32_t reportedLatency = 0;
     // Set while the host's own state load runs, which is no edit of the user's.
     bool loadingState = false;

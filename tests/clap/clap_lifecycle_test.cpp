@@ -251,6 +251,23 @@ TEST_F(ClapLifecycle, ALatencyChangeAsksForItsRestartFromTheMainThread)
     ASSERT_TRUE(instance.activate());
     EXPECT_EQ(latency->get(instance.clap()), 38u);
     EXPECT_EQ(log.latencyChanges, 1);
+
+    // A host opening a session activates the instance, then loads its state
+    // before it processes: the restart is asked as the load returns, without
+    // waiting for an on_main_thread the host may never call.
+    const std::vector<uint8_t> atEight = instance.saveState();
+    InputEvents toOne;
+    toOne.param(0, 26, 0.0);
+    ASSERT_EQ(play(64, &toOne), CLAP_PROCESS_CONTINUE);
+    instance.clap()->on_main_thread(instance.clap());
+    EXPECT_EQ(log.restartRequests, 2);
+    instance.deactivate();
+    ASSERT_TRUE(instance.activate());
+    instance.clap()->stop_processing(instance.clap());
+    ASSERT_TRUE(instance.loadState(atEight));
+    EXPECT_EQ(log.restartRequests, 3);
+    instance.clap()->on_main_thread(instance.clap());
+    EXPECT_EQ(log.restartRequests, 3);
 }
 
 // The format lets the main thread read values, save and load state and load
