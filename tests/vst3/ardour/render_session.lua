@@ -34,6 +34,10 @@ else
     local preset = plug:preset_by_label(program)
     assert(preset, "no preset " .. program)
     assert(plug:load_preset(preset), "the preset does not load")
+    -- The program's values reach Ardour through the next process cycles; a
+    -- deactivation before any has run (a loaded machine) would leave Ardour
+    -- with the values from before the program, which it sends back.
+    ARDOUR.LuaAPI.usleep(500000)
   end
 end
 assert(not p:isnil(), "no plug-in")
