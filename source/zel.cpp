@@ -258,8 +258,8 @@ void Tressmor::applyToDsp(VstInt32 index, float value)
     case kParamFilterResonance:
         resonance = value;
         for (int phase = 0; phase < phasesInUse; ++phase)
-            for (int channel = 0; channel < kNumChannels; ++channel)
-                phaseFilter(phase, channel).setResonanceNormalized(value);
+            for (kxsp_filter_kx_moog& f : postPhases[phase].filter)
+                f.setResonanceNormalized(value);
         break;
     case kParamInputLevel:
         inputSmoother.setInput(paramManager->getDSPValue(index));

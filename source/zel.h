@@ -67,6 +67,40 @@ struct TressmorDcFilter {
     double y1 = 0.0;
 };
 
+// The resonant low-pass of each channel and the linked compressor after
+// them. At the effect's rate there is one; oversampled, one per phase of the
+// high rate (see TressmorOversampling), each with the base rate's settings.
+struct TressmorPostPhase {
+    TressmorPostPhase() { filter[1].shareOffsetWith(filter[0]); }
+    TressmorPostPhase(const TressmorPostPhase&) = delete;
+    TressmorPostPhase& operator=(const TressmorPostPhase&) = delete;
+
+    void setAudioSamplingRate(float rate)
+    {
+        for (kxsp_filter_kx_moog& f : filter)
+            f.setAudioSamplingRate(rate);
+        compressor.setAudioSamplingRate(rate);
+    }
+    void clear()
+    {
+        for (kxsp_filter_kx_moog& f : filter)
+            f.clear();
+        compressor.clear();
+    }
+    // Goes on from where other stands: settings and state, not the offset.
+    void takeOver(const TressmorPostPhase& other)
+    {
+        for (int c = 0; c < kNumChannels; ++c)
+            filter[c].takeOver(other.filter[c]);
+        compressor = other.compressor;
+    }
+
+    // The right channel's filter steps the left one's denormal offset, so
+    // the pair meets it with opposite signs on every sample.
+    kxsp_filter_kx_moog filter[kNumChannels];
+    kxsp_compressor compressor;
+};
+
 class Tressmor : public AudioEffectX, public zelVstEditController {
 public:
     explicit Tressmor(audioMasterCallback audioMaster);
@@ -203,14 +237,9 @@ private:
     zelDistortEngine* engines[kZelEngineCount][kZelBandCount][kNumChannels] = {};
     // The engines, low-pass and compressor oversampled, when a factor above 1 is chosen.
     TressmorOversampling oversampling{engines};
-    kxsp_filter_kx_moog filter[kNumChannels];
-    kxsp_compressor compressor;
-    // Oversampled, the low-pass and the compressor run once per phase of
-    // the high rate (see TressmorOversampling): phase 0 is filter and
-    // compressor above, these are phases 1 and on; phasesInUse of them all
-    // follow the settings.
-    kxsp_filter_kx_moog extraPhaseFilters[kxspOversamplingMaxFactor - 1][kNumChannels];
-    kxsp_compressor extraPhaseCompressors[kxspOversamplingMaxFactor - 1];
+    // Phase 0 is the effect's own low-pass and compressor; the first
+    // phasesInUse follow the settings.
+    TressmorPostPhase postPhases[kxspOversamplingMaxFactor];
     int phasesInUse = 1;
     TressmorDcFilter dcFilter[kNumChannels];
     double dcCoefficient = TressmorDcFilter::coefficientFor(44100.0);
@@ -279,7 +308,7 @@ private:
     // samples: in(c, i) gives sample i of channel c, out(i, y) takes the
     // results of sample i, a float per channel.
     template <int kChannels, class Input, class Output>
-    void filterAndCompress(const Input& in, const Output& out, int n, int phase);
+    void filterAndCompress(const Input& in, const Output& out, int n, TressmorPostPhase& phase);
     // The oversampled path's high-rate runs through the phases, in place:
     // sample j goes through phase j modulo the factor.
     template <int kChannels>
@@ -287,11 +316,6 @@ private:
     // After a change of factor, the phases that come into use go on from
     // where phase 0 stands.
     void followOversamplingFactor();
-    kxsp_filter_kx_moog& phaseFilter(int phase, int channel)
-    {
-        return phase == 0 ? filter[channel] : extraPhaseFilters[phase - 1][channel];
-    }
-    kxsp_compressor& phaseCompressor(int phase) { return phase == 0 ? compressor : extraPhaseCompressors[phase - 1]; }
     // ---- end of audio path internals ----
 };
 

@@ -123,11 +123,6 @@ Tressmor::BandState Tressmor::bandState(int band)
 // at once and fall with a 100 ms time constant in real time.
 void Tressmor::initSignalPath()
 {
-    // The right channel's resonant filter steps the left one's denormal
-    // offset, so the pair meets it with opposite signs on every sample.
-    filter[1].shareOffsetWith(filter[0]);
-    for (auto& pair : extraPhaseFilters)
-        pair[1].shareOffsetWith(pair[0]);
     for (kxsp_smoother Tressmor::*member : kSmoothers) {
         kxsp_smoother* smoother = &(this->*member);
         smoother->setDownsamplingRatio(kControlInterval);
@@ -145,6 +140,7 @@ void Tressmor::initSignalPath()
         mod_lag_set_attr(meter, kModLagFallTime, kMeterFallTime);
     }
 
+    kxsp_compressor& compressor = postPhases[0].compressor;
     compressor.setInputGain(kCompMorphValues0[kMorphInputGain]);
     compressor.setThreshold(kCompMorphValues0[kMorphThreshold]);
     compressor.setAttack(kCompMorphValues0[kMorphAttack]);
@@ -173,11 +169,8 @@ void Tressmor::setSampleRate(float rate)
             for (zelDistortEngine* engine : band)
                 engine->setAudioSamplingRate(rate);
     // Every phase of the oversampled path keeps the base rate's coefficients.
-    for (int phase = 0; phase < kxspOversamplingMaxFactor; ++phase) {
-        for (int channel = 0; channel < kNumChannels; ++channel)
-            phaseFilter(phase, channel).setAudioSamplingRate(rate);
-        phaseCompressor(phase).setAudioSamplingRate(rate);
-    }
+    for (TressmorPostPhase& phase : postPhases)
+        phase.setAudioSamplingRate(rate);
     dcCoefficient = TressmorDcFilter::coefficientFor(rate);
     for (kxsp_smoother Tressmor::*member : kSmoothers)
         (this->*member).setAudioSamplingRate(rate);
@@ -187,11 +180,8 @@ void Tressmor::setSampleRate(float rate)
 
 void Tressmor::suspend()
 {
-    for (int phase = 0; phase < kxspOversamplingMaxFactor; ++phase) {
-        for (int channel = 0; channel < kNumChannels; ++channel)
-            phaseFilter(phase, channel).clear();
-        phaseCompressor(phase).clear();
-    }
+    for (TressmorPostPhase& phase : postPhases)
+        phase.clear();
     for (TressmorDcFilter& dc : dcFilter)
         dc.clear();
     oversampling.reset();
@@ -256,14 +246,14 @@ void Tressmor::recoverNonFiniteState(int channels)
         if (!hiCrossover[channel].isStateFinite())
             hiCrossover[channel].clear();
         for (int phase = 0; phase < phasesInUse; ++phase)
-            if (!phaseFilter(phase, channel).isStateFinite())
-                phaseFilter(phase, channel).clear();
+            if (!postPhases[phase].filter[channel].isStateFinite())
+                postPhases[phase].filter[channel].clear();
         if (!dcFilter[channel].isStateFinite())
             dcFilter[channel].clear();
     }
     for (int phase = 0; phase < phasesInUse; ++phase)
-        if (!phaseCompressor(phase).isStateFinite())
-            phaseCompressor(phase).clear();
+        if (!postPhases[phase].compressor.isStateFinite())
+            postPhases[phase].compressor.clear();
     for (int band = 0; band < kZelBandCount; ++band) {
         mod_lag* meter = &bandState(band).meter;
         if (!std::isfinite(mod_lag_get_output(meter)))
@@ -293,8 +283,8 @@ void Tressmor::controlStep(int channels)
     const float amount = compressorSmoother.process();
     for (int phase = 0; phase < phasesInUse; ++phase) {
         for (int channel = 0; channel < channels; ++channel)
-            phaseFilter(phase, channel).setFrequency(filterFreq);
-        kxsp_compressor& dynamics = phaseCompressor(phase);
+            postPhases[phase].filter[channel].setFrequency(filterFreq);
+        kxsp_compressor& dynamics = postPhases[phase].compressor;
         dynamics.setInputGain(morph(kMorphInputGain, amount));
         dynamics.setOutputGain(morph(kMorphOutputGain, amount));
         dynamics.setThreshold(morph(kMorphThreshold, amount));
@@ -436,7 +426,7 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
     };
     auto finish = [&](const auto& toOutput) {
         if (!oversampled) {
-            filterAndCompress<kChannels>(bandSum, toOutput, n, 0);
+            filterAndCompress<kChannels>(bandSum, toOutput, n, postPhases[0]);
             return;
         }
         for (int i = 0; i < n; ++i) {
@@ -464,19 +454,19 @@ void Tressmor::processRun(float* const* inputs, float* const* outputs, int offse
 }
 
 template <int kChannels, class Input, class Output>
-void Tressmor::filterAndCompress(const Input& in, const Output& out, int n, int phase)
+void Tressmor::filterAndCompress(const Input& in, const Output& out, int n, TressmorPostPhase& phase)
 {
-    kxsp_compressor::Run dynamics(phaseCompressor(phase));
+    kxsp_compressor::Run dynamics(phase.compressor);
     float y[kChannels];
     if constexpr (kChannels == 2) {
-        kxsp_moog_stereo_run filters(phaseFilter(phase, 0), phaseFilter(phase, 1));
+        kxsp_moog_stereo_run filters(phase.filter[0], phase.filter[1]);
         for (int i = 0; i < n; ++i) {
             const kxsp_lanes2d filtered = filters.step(kxsp_lanes2d{in(0, i), in(1, i)});
             dynamics.processLinked(static_cast<float>(filtered[0]), static_cast<float>(filtered[1]), y[0], y[1]);
             out(i, y);
         }
     } else {
-        kxsp_moog_mono_run filters(phaseFilter(phase, 0));
+        kxsp_moog_mono_run filters(phase.filter[0]);
         for (int i = 0; i < n; ++i) {
             y[0] = dynamics.processMono(filters.step(in(0, i)));
             out(i, y);
@@ -484,33 +474,28 @@ void Tressmor::filterAndCompress(const Input& in, const Output& out, int n, int 
     }
 }
 
+// In place: phase k reads and writes samples k, k + factor, ... of each
+// channel's high-rate run.
 template <int kChannels>
 void Tressmor::filterAndCompressPhases(int n)
 {
     const int factor = oversampling.runningFactor();
-    alignas(16) float lanes[kChannels][kControlInterval];
-    for (int phase = 0; phase < factor; ++phase) {
-        for (int c = 0; c < kChannels; ++c) {
-            const float* high = oversampling.highRate(c) + phase;
-            for (int i = 0; i < n; ++i)
-                lanes[c][i] = high[i * factor];
-        }
-        filterAndCompress<kChannels>([&](int c, int i) { return lanes[c][i]; },
+    float* high[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        high[c] = oversampling.highRate(c);
+    for (int phase = 0; phase < factor; ++phase)
+        filterAndCompress<kChannels>([&](int c, int i) { return high[c][phase + i * factor]; },
                                      [&](int i, const float(&y)[kChannels]) {
                                          for (int c = 0; c < kChannels; ++c)
-                                             oversampling.highRate(c)[phase + i * factor] = y[c];
+                                             high[c][phase + i * factor] = y[c];
                                      },
-                                     n, phase);
-    }
+                                     n, postPhases[phase]);
 }
 
 void Tressmor::followOversamplingFactor()
 {
     const int factor = oversampling.runningFactor();
-    for (int phase = phasesInUse; phase < factor; ++phase) {
-        for (int channel = 0; channel < kNumChannels; ++channel)
-            phaseFilter(phase, channel).takeOver(filter[channel]);
-        phaseCompressor(phase) = compressor;
-    }
+    for (int phase = phasesInUse; phase < factor; ++phase)
+        postPhases[phase].takeOver(postPhases[0]);
     phasesInUse = factor;
 }
