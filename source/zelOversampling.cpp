@@ -131,7 +131,7 @@ bool TressmorOversampling::upRoute(Route& route, const float* in, bool fed, int 
         route.quiet += n;
         in = silence;
     }
-    route.up.process(in, n, one);
+    route.up.process(in, n, routeRun);
     return true;
 }
 
@@ -139,9 +139,9 @@ void TressmorOversampling::addToSum(int c, bool& fed, int highN)
 {
     if (fed) {
         for (int i = 0; i < highN; ++i)
-            high[c][i] += one[i];
+            high[c][i] += routeRun[i];
     } else {
-        std::memcpy(high[c], one, sizeof(float) * highN);
+        std::memcpy(high[c], routeRun, sizeof(float) * highN);
     }
     fed = true;
 }
@@ -163,7 +163,7 @@ void TressmorOversampling::runMulti(float* const (&rows)[kZelBandCount],
         if (!upRoute(routes[b][c], rows[b], distorted, n))
             continue;
         if (distorted)
-            current[b]->processRun(one, highN);
+            current[b]->processRun(routeRun, highN);
         addToSum(c, fed, highN);
     }
     if (upRoute(thruRoutes[c], thru, anyThru, n))

@@ -93,7 +93,7 @@ private:
     void runMulti(float* const (&rows)[kZelBandCount], zelDistortEngine* const (&current)[kZelBandCount], int c, int n);
     void runSeries(float* s, zelDistortEngine* const (&current)[kZelBandCount], float (&peak)[kZelBandCount], int c,
                    int n);
-    // Runs a route's cascade up into one when it is fed or still has samples
+    // Runs a route's cascade up into routeRun when it is fed or still has samples
     // in flight; false when it is quiet and was skipped.
     bool upRoute(Route& route, const float* in, bool fed, int n);
     // Adds one route's high-rate run to channel c's sum (the first one fed copies).
@@ -111,7 +111,7 @@ private:
     Route thruRoutes[kChannels];  // Multi: the sum of the Thru bands
     kxsp_downsampler downsamplers[kChannels];
 
-    alignas(16) float one[kRun * kxspOversamplingMaxFactor] = {};
+    alignas(16) float routeRun[kRun * kxspOversamplingMaxFactor] = {};
     alignas(16) float high[kChannels][kRun * kxspOversamplingMaxFactor] = {};
     alignas(16) float silence[kRun] = {};
     alignas(16) float thru[kRun] = {};
